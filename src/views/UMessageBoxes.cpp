@@ -1,0 +1,28 @@
+#include "views/UMessageBoxes.h"
+
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "core/UGbk.h"
+
+void ShowInfo(QWidget* owner, const std::string& text) {
+  QMessageBox::information(owner, QStringLiteral("信息"), GbkToQString(text), QMessageBox::Ok);
+}
+
+bool AskYesNo(QWidget* owner, const std::string& text) {
+  return QMessageBox::question(owner, QStringLiteral("询问"), GbkToQString(text),
+                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::string NormalizeURL(const std::string& address) {
+  if (address.empty()) return {};
+  if (address.find("http") != std::string::npos) return address;
+  return "http://" + address;
+}
+
+void OpenURL(const std::string& address) {
+  const std::string url = NormalizeURL(address);
+  if (url.empty()) return;
+  QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(url)));
+}

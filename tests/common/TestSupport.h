@@ -1,0 +1,22 @@
+#pragma once
+// Small helpers shared by the test suites.
+#include <QTemporaryDir>
+#include <functional>
+#include <string>
+
+namespace testsupport {
+
+// Runs the Qt event loop until the predicate holds or the time-out passes; true when it held.
+bool WaitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
+
+// Bytes from a string of hexadecimal digits; blanks are ignored ("03 00 41").
+std::string FromHex(const std::string& hex);
+// Lower-case hexadecimal digits separated by single blanks.
+std::string ToHex(const std::string& bytes);
+
+// Reads a whole file as bytes; empty when it does not exist.
+std::string ReadFileBytes(const std::string& path);
+// Writes bytes to a file, replacing it.
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+}  // namespace testsupport

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# One entry point for setting up, running, testing and benchmarking Vorant Trade System.
+#   ./vorant.sh demo    install what is missing, build, start the dealer simulator and the terminal
+#   ./vorant.sh test    install what is missing, build with sanitizers, run the whole test suite
+#   ./vorant.sh bench   install what is missing, build optimised, run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$(pwd)
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+install_deps() { bash "$ROOT/scripts/install-deps.sh"; }
+
+configure_and_build() {  # <build dir> <cmake options...>
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+cmd=${1:-}
+case "$cmd" in
+  test)
+    install_deps
+    configure_and_build "$ROOT/build/test" -DCMAKE_BUILD_TYPE=Debug -DVORANT_SANITIZE=ON \
+      -DVORANT_WERROR=ON -DVORANT_BUILD_TESTS=ON
+    export QT_QPA_PLATFORM=offscreen
+    ctest --test-dir "$ROOT/build/test" --output-on-failure -j "$JOBS"
+    ;;
+  bench)
+    install_deps
+    configure_and_build "$ROOT/build/bench" -DCMAKE_BUILD_TYPE=Release -DVORANT_BUILD_TESTS=OFF \
+      -DVORANT_BUILD_BENCH=ON
+    for b in "$ROOT"/build/bench/bin/bench_*; do
+      [[ -x "$b" ]] || continue
+      echo "== $(basename "$b")"
+      "$b" --benchmark_counters_tabular=true
+    done
+    ;;
+  demo)
+    install_deps
+    configure_and_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DVORANT_BUILD_TESTS=OFF
+    exec bash "$ROOT/scripts/demo.sh" "$ROOT/build/release/bin"
+    ;;
+  *)
+    echo "usage: $0 demo|test|bench" >&2
+    exit 2
+    ;;
+esac

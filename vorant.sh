@@ -21,7 +21,7 @@ case "$cmd" in
   test)
     install_deps
     configure_and_build "$ROOT/build/test" -DCMAKE_BUILD_TYPE=Debug -DVORANT_SANITIZE=ON \
-      -DVORANT_WERROR=ON -DVORANT_BUILD_TESTS=ON
+      -DVORANT_WERROR=ON -DVORANT_BUILD_TESTS=ON -DVORANT_BUILD_BENCH=ON
     export QT_QPA_PLATFORM=offscreen
     ctest --test-dir "$ROOT/build/test" --output-on-failure -j "$JOBS"
     ;;

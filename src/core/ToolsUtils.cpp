@@ -185,8 +185,13 @@ std::string FormatFixed(double value, int decimals, bool grouped) {
   const bool negative = rounded < 0 && std::strspn(buffer, "0.") != digits.size();
   if (grouped) {
     const std::size_t point = digits.find('.');
-    std::size_t integerEnd = point == std::string::npos ? digits.size() : point;
-    for (std::size_t pos = integerEnd; pos > 3; pos -= 3) digits.insert(pos - 3, ",");
+    const std::size_t integerEnd = point == std::string::npos ? digits.size() : point;
+    std::string withCommas;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && i < integerEnd && (integerEnd - i) % 3 == 0) withCommas += ',';
+      withCommas += digits[i];
+    }
+    digits = std::move(withCommas);
   }
   return negative ? "-" + digits : digits;
 }

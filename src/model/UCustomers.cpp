@@ -1,0 +1,156 @@
+#include "model/UCustomers.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "core/ToolsUtils.h"
+#include "model/UCustBillItem.h"
+#include "model/UProducts.h"
+#include "model/UReportColumns.h"
+
+namespace {
+
+// Sums of absurd server values saturate instead of wrapping.
+std::int32_t SaturatedInt32(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+const TFieldTable& TCustomerItem::ClassFields() {
+  using T = TCustomerItem;
+  static const TFieldTable table{
+      Field<&T::Address>("Address"),
+      Field<&T::Amount>("Amount"),
+      Field<&T::Area>("Area"),
+      Field<&T::Balance>("Balance"),
+      Field<&T::BankCode>("BankCode"),
+      Field<&T::BankName>("BankName"),
+      Field<&T::bOnline>("bOnline"),
+      Field<&T::Comm>("Comm"),
+      Field<&T::CommScale>("CommScale"),
+      Field<&T::CompId>("CompId"),
+      Field<&T::Currency>("Currency"),
+      Field<&T::CustId>("CustId"),
+      Field<&T::DefaultQty>("DefaultQty"),
+      DateTimeField<&T::dtLogin>("dtLogin"),
+      DateTimeField<&T::dtLogout>("dtLogout"),
+      DateTimeField<&T::dtOpen>("dtOpen"),
+      Field<&T::Email>("Email"),
+      Field<&T::Equity>("Equity"),
+      Field<&T::Fax>("Fax"),
+      Field<&T::FirstName>("FirstName"),
+      Field<&T::iCustId>("iCustId"),
+      Field<&T::IDCard>("IDCard"),
+      Field<&T::IPLogin>("IPLogin"),
+      Field<&T::itype>("itype"),
+      Field<&T::LastName>("LastName"),
+      Field<&T::Leverage>("Leverage"),
+      Field<&T::MC>("MC"),
+      Field<&T::MinMC>("MinMC"),
+      Field<&T::Mnmt>("Mnmt"),
+      Field<&T::MnmtScale>("MnmtScale"),
+      Field<&T::Mobile>("Mobile"),
+      Field<&T::MTMpl>("MTMpl"),
+      Field<&T::Netpl>("Netpl"),
+      Field<&T::OpenTrades>("OpenTrades"),
+      Field<&T::password>("password"),
+      Field<&T::Prms>("Prms"),
+      Field<&T::Qty>("Qty"),
+      Field<&T::Sale>("Sale"),
+      Field<&T::State>("State"),
+      Field<&T::Tel>("Tel"),
+      Field<&T::UnitSize>("UnitSize"),
+      Field<&T::usblMrg>("usblMrg"),
+      Field<&T::usblMrgScale>("usblMrgScale"),
+      Field<&T::usedMrg>("usedMrg"),
+      Field<&T::usedMrgScale>("usedMrgScale"),
+  };
+  return table;
+}
+
+void TCustomerItem::RecalcAccount(bool includePending) {
+  Recalculated = false;
+  if (!OpenBills || !PendingBills) return;
+  std::int64_t qty = 0;
+  std::int64_t amount = 0;
+  std::int32_t count = 0;
+  double margin = 0.0;
+  double comm = 0.0;
+  double premiums = 0.0;
+  double floating = 0.0;
+  {
+    TCollectionLock lock(*OpenBills);
+    for (const TCustBillItem& bill : *OpenBills) {
+      if (!SameText(bill.CustId, CustId)) continue;
+      qty += std::int64_t{bill.Qty} - bill.CloseQty;
+      amount += bill.OpenAmount();
+      margin += bill.usedMrg;
+      comm += bill.Comm;
+      premiums += bill.Prms;
+      floating += bill.MTMpl;
+      ++count;
+    }
+  }
+  if (includePending || PendBillUseMrg) {
+    TCollectionLock lock(*PendingBills);
+    for (const TCustBillItem& bill : *PendingBills) {
+      if (!SameText(bill.CustId, CustId)) continue;
+      margin += bill.usedMrg;
+      ++count;
+    }
+  }
+  Netpl = floating + comm + premiums;
+  Equity = Balance + Netpl - MC;
+  usblMrg = Equity - margin;
+  usedMrgScale = Equity != 0.0 ? RoundTo(margin / Equity * 100.0, -2) : 0.0;
+  usblMrgScale = 100.0 - usedMrgScale;
+  Qty = SaturatedInt32(qty);
+  Amount = SaturatedInt32(amount);
+  usedMrg = margin;
+  Comm = comm;
+  Prms = premiums;
+  MTMpl = floating;
+  OpenTrades = count;
+  MinMC = 0.0;
+  Mnmt = 0.0;
+  Recalculated = true;
+}
+
+void TCustomerItem::RecalcIfChanged(bool includePending) {
+  Recalculated = false;
+  if (OpenBills && PendingBills && (OpenBills->Changed || PendingBills->Changed)) {
+    RecalcAccount(includePending);
+  }
+}
+
+double TCustomerItem::MarginLevel() const {
+  if (usedMrg == 0.0) return 0.0;
+  return RoundTo(RoundTo(Equity, -2) / usedMrg * 100.0, -2);
+}
+
+double TCustomerItem::UnitLots() const { return UnitSize / 100000.0; }
+
+void TCustomers::DefineCustomerColumns(TFieldDefs& defs) {
+  using F = TFieldType;
+  static constexpr std::array<TReportColumn, 43> kColumns{{
+      {"CustId", F::String, 20},     {"password", F::String, 20},   {"itype", F::Integer, 0},
+      {"CompId", F::String, 20},     {"FirstName", F::String, 20},  {"LastName", F::String, 20},
+      {"IDCard", F::String, 20},     {"BankName", F::String, 50},   {"BankCode", F::String, 50},
+      {"Tel", F::String, 50},        {"Fax", F::String, 50},        {"Email", F::String, 50},
+      {"Mobile", F::String, 50},     {"Area", F::String, 20},       {"Address", F::String, 100},
+      {"State", F::Integer, 0},      {"bOnline", F::Integer, 0},    {"CommScale", F::Float, 0},
+      {"MnmtScale", F::Float, 0},    {"dtOpen", F::DateTime, 0},    {"dtLogin", F::DateTime, 0},
+      {"dtLogout", F::DateTime, 0},  {"IPLogin", F::String, 20},    {"Currency", F::String, 20},
+      {"UnitSize", F::Integer, 0},   {"Leverage", F::Integer, 0},   {"DefaultQty", F::Integer, 0},
+      {"Balance", F::Float, 0},      {"Equity", F::Float, 0},       {"Qty", F::Integer, 0},
+      {"Amount", F::Integer, 0},     {"usedMrg", F::Float, 0},      {"usedMrgScale", F::Float, 0},
+      {"usblMrg", F::Float, 0},      {"usblMrgScale", F::Float, 0}, {"MC", F::Float, 0},
+      {"MinMC", F::Float, 0},        {"Comm", F::Float, 0},         {"Mnmt", F::Float, 0},
+      {"Prms", F::Float, 0},         {"MTMpl", F::Float, 0},        {"Netpl", F::Float, 0},
+      {"OpenTrades", F::Integer, 0},
+  }};
+  DefineColumns(defs, kColumns);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The logged-in customer's account and its computation from the order lists.
+#include <cstdint>
+#include <string>
+
+#include "core/UCollectionEx.h"
+#include "core/UDateTime.h"
+#include "core/UMemDataSet.h"
+
+class TCustBills;
+
+class TCustomerItem : public TCollectionDBItem {
+ public:
+  std::string Address;
+  std::int32_t Amount = 0;
+  std::string Area;
+  double Balance = 0.0;
+  std::string BankCode;
+  std::string BankName;
+  std::int32_t bOnline = 0;
+  double Comm = 0.0;
+  double CommScale = 0.0;
+  std::string CompId;
+  std::string Currency;
+  std::string CustId;
+  std::int32_t DefaultQty = 0;
+  TDateTime dtLogin = 0.0;
+  TDateTime dtLogout = 0.0;
+  TDateTime dtOpen = 0.0;
+  std::string Email;
+  double Equity = 0.0;
+  std::string Fax;
+  std::string FirstName;
+  std::int32_t iCustId = 0;
+  std::string IDCard;
+  std::string IPLogin;
+  std::int32_t itype = 0;
+  std::string LastName;
+  std::int32_t Leverage = 0;
+  double MC = 0.0;
+  double MinMC = 0.0;
+  double Mnmt = 0.0;
+  double MnmtScale = 0.0;
+  std::string Mobile;
+  double MTMpl = 0.0;
+  double Netpl = 0.0;
+  std::int32_t OpenTrades = 0;
+  std::string password;
+  double Prms = 0.0;
+  std::int32_t Qty = 0;
+  std::string Sale;
+  std::int32_t State = 0;
+  std::string Tel;
+  std::int32_t UnitSize = 0;
+  double usblMrg = 0.0;
+  double usblMrgScale = 0.0;
+  double usedMrg = 0.0;
+  double usedMrgScale = 0.0;
+
+  // Outside the record: the data module's order lists (not owned).
+  TCustBills* OpenBills = nullptr;
+  TCustBills* PendingBills = nullptr;
+  // Count pending orders' margin in every computation ("PendBillUseMrg" is 1).
+  bool PendBillUseMrg = false;
+  // Set by each completed computation.
+  bool Recalculated = false;
+
+  static const TFieldTable& ClassFields();
+  const TFieldTable* FieldTable() const override { return &ClassFields(); }
+
+  // Sums the customer's open positions (and pending orders when asked or flagged) into the
+  // account figures.
+  void RecalcAccount(bool includePending);
+  // RecalcAccount when a quote or merge changed either list.
+  void RecalcIfChanged(bool includePending);
+  // Equity in percent of the margin in use; 0 without margin in use.
+  virtual double MarginLevel() const;
+  // Contract unit in lots of 100000.
+  double UnitLots() const;
+};
+
+class TCustomers : public TCollectionOf<TCustomerItem, TCollectionDBEx> {
+ public:
+  static void DefineCustomerColumns(TFieldDefs& defs);
+};

@@ -1,0 +1,205 @@
+#include "model/UProducts.h"
+
+#include <cmath>
+
+#include "core/ToolsUtils.h"
+#include "core/URounding.h"
+#include "core/USysDebugLog.h"
+#include "model/UQuoteRecord.h"
+
+namespace {
+
+// Conversion types of a product to US dollars.
+constexpr std::int32_t kDirectQuote = 1;   // USD is the quote currency
+constexpr std::int32_t kInverseQuote = 2;  // USD is the base currency
+constexpr std::int32_t kCrossQuote = 3;    // converted through reference symbols
+constexpr std::int32_t kOtherQuote = 4;    // treated like a direct quote
+
+constexpr int kRateExponent = -4;
+
+}  // namespace
+
+double RoundTo(double value, int exponent) {
+  if (exponent <= 0) return RoundHalfEven(value, -exponent);
+  const double factor = std::pow(10.0, std::min(exponent, 15));
+  return RoundHalfEven(value / factor) * factor;
+}
+
+// ---------------------------------------------------------------- TProductItem
+
+const TFieldTable& TProductItem::ClassFields() {
+  using T = TProductItem;
+  static const TFieldTable table{
+      Field<&T::Ask>("Ask"),
+      Field<&T::Bid>("Bid"),
+      Field<&T::CanTrade>("CanTrade"),
+      Field<&T::Comm>("Comm"),
+      Field<&T::Currency>("Currency"),
+      Field<&T::CurrImgIdx>("CurrImgIdx"),
+      Field<&T::CurrRefSymbol>("CurrRefSymbol"),
+      Field<&T::DAmount>("DAmount"),
+      Field<&T::DesCurency>("DesCurency"),
+      Field<&T::DesImgIdx>("DesImgIdx"),
+      Field<&T::Digit>("Digit"),
+      Field<&T::DSymbol>("DSymbol"),
+      Field<&T::dUnit>("dUnit"),
+      Field<&T::FMarginInit>("FMarginInit"),
+      Field<&T::FMrgCal>("FMrgCal"),
+      Field<&T::FMrgRate>("FMrgRate"),
+      Field<&T::FPipValue>("FPipValue"),
+      Field<&T::FProfitCal>("FProfitCal"),
+      Field<&T::HangPips>("HangPips"),
+      Field<&T::itype>("itype"),
+      Field<&T::LimitPips>("LimitPips"),
+      Field<&T::MRate>("MRate"),
+      Field<&T::Pips>("Pips"),
+      Field<&T::PrmBuy>("PrmBuy"),
+      Field<&T::PrmSell>("PrmSell"),
+      Field<&T::Rate>("Rate"),
+      Field<&T::RefSymbol>("RefSymbol"),
+      Field<&T::Seq>("Seq"),
+      Field<&T::sName>("sName"),
+      Field<&T::State>("State"),
+      Field<&T::StopPips>("StopPips"),
+      Field<&T::Symbol>("Symbol"),
+  };
+  return table;
+}
+
+double TProductItem::MarketPrice(bool bidSide) const { return bidSide ? Bid : Ask; }
+
+double TProductItem::PendingEntryBound(bool isSell, bool isStopEntry, bool& isMinimum) const {
+  const double distance = HangPips * dUnit;
+  if (isSell) {
+    isMinimum = !isStopEntry;  // a sell stop lies below the bid, a sell limit above it
+    return isStopEntry ? Bid - distance : Bid + distance;
+  }
+  isMinimum = isStopEntry;  // a buy stop lies above the ask, a buy limit below it
+  return isStopEntry ? Ask + distance : Ask - distance;
+}
+
+double TProductItem::NewOrderStopLimitBound(bool isSell, bool isStop, bool& isMinimum) const {
+  if (isSell) {
+    isMinimum = isStop;
+    return isStop ? Bid + StopPips * dUnit : Bid - LimitPips * dUnit;
+  }
+  isMinimum = !isStop;
+  return isStop ? Ask - StopPips * dUnit : Ask + LimitPips * dUnit;
+}
+
+double TProductItem::OpenOrderStopLimitBound(bool isSell, bool isStop, bool& isMinimum) const {
+  // An open position is closed on the other side of the market than it was opened.
+  if (isSell) {
+    isMinimum = isStop;
+    return isStop ? Ask + StopPips * dUnit : Ask - LimitPips * dUnit;
+  }
+  isMinimum = !isStop;
+  return isStop ? Bid - StopPips * dUnit : Bid + LimitPips * dUnit;
+}
+
+bool PriceMeetsBound(double price, double bound, bool isMinimum) {
+  if (SamePrice(price, bound)) return true;
+  return isMinimum ? price > bound : price < bound;
+}
+
+// ---------------------------------------------------------------- TProducts
+
+TProducts::TProducts() { TickFlag = true; }
+
+TProductItem* TProducts::FindUnlocked(std::string_view symbol) const {
+  for (TProductItem& product : *this) {
+    if (SameText(product.Symbol, symbol)) return &product;
+  }
+  return nullptr;
+}
+
+bool TProducts::FindBySymbol(std::string_view symbol, TProductItem*& product) {
+  TCollectionLock lock(*this);
+  product = FindUnlocked(symbol);
+  return product != nullptr;
+}
+
+TProductItem* TProducts::ProductBySymbol(std::string_view symbol) {
+  TCollectionLock lock(*this);
+  return FindUnlocked(symbol);
+}
+
+std::string TProducts::ProductDisplayName(std::string_view symbol) {
+  const TProductItem* product = ProductBySymbol(symbol);
+  return product ? product->sName : std::string(symbol);
+}
+
+double TProducts::LotsOf(std::string_view symbol, double amount) const {
+  const TProductItem* product = FindUnlocked(symbol);
+  if (!product || product->DAmount == 0) return 0.0;
+  return amount / product->DAmount;
+}
+
+double TProducts::GetSymbolUSDPrice(std::string_view symbol) const {
+  double price = 0.0;
+  for (const TProductItem& product : *this) {
+    if (!SameText(product.Symbol, symbol)) continue;
+    if (product.itype == kDirectQuote) {
+      price = product.Bid;
+    } else if (product.itype == kInverseQuote) {
+      price = 1.0 / (product.Ask == 0.0 ? 1.0 : product.Ask);
+    } else {
+      WriteLogFmt("Error, GetSymbolUSDPrice symbol:%s itype:%d", std::string(symbol).c_str(),
+                  product.itype);
+      return 0.0;
+    }
+  }
+  return price;
+}
+
+double TProducts::GetCrossSymbolMUSDPrice(std::string_view symbol) const {
+  double price = 0.0;
+  for (const TProductItem& product : *this) {
+    if (!SameText(product.Symbol, symbol)) continue;
+    if (product.itype != kDirectQuote) {
+      WriteLogFmt("Error, GetCrossSymbolMUSDPrice symbol:%s itype:%d", std::string(symbol).c_str(),
+                  product.itype);
+      return 0.0;
+    }
+    price = RoundTo((product.Ask + product.Bid) / 2.0, kRateExponent);
+  }
+  return price;
+}
+
+void TProducts::UpdateRates(TProductItem& product) const {
+  switch (product.itype) {
+    case kDirectQuote:
+    case kOtherQuote:
+      product.Rate = 1.0;
+      product.MRate = RoundTo((product.Ask + product.Bid) / 2.0, -product.Digit);
+      break;
+    case kInverseQuote:
+      // Without an ask there is no reciprocal: the last rate stays.
+      if (const double rate = RoundTo(1.0 / product.Ask, kRateExponent); std::isfinite(rate)) {
+        product.Rate = rate;
+      }
+      product.MRate = 1.0;
+      break;
+    case kCrossQuote:
+      product.Rate = RoundTo(GetSymbolUSDPrice(product.RefSymbol), kRateExponent);
+      product.MRate = RoundTo(GetCrossSymbolMUSDPrice(product.CurrRefSymbol), -product.Digit);
+      break;
+    default:
+      break;
+  }
+}
+
+void TProducts::TickUpdate(const TQuoteRecord& quote) {
+  // A price that is not a number would poison every figure derived from it.
+  if (!std::isfinite(quote.Bid) || !std::isfinite(quote.Ask)) return;
+  TCollectionLock lock(*this);
+  TProductItem* product = FindUnlocked(quote.SymbolText());
+  if (!product) return;
+  const std::int64_t now = UnixNow();
+  LastQuoteTime = now;
+  product->LastQuoteTime = now;
+  product->LastDirection = quote.Direction;
+  product->Bid = RoundTo(quote.Bid, -product->Digit);
+  product->Ask = RoundTo(quote.Ask, -product->Digit);
+  UpdateRates(*product);
+}

@@ -1,0 +1,166 @@
+// Conditions and streaks: IF, BETWEEN, BARSLASTCOUNT, EXIST, EVERY, LAST, NDAY, UPNDAY,
+// DOWNNDAY. Arguments are checked from left to right.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "core/UGbk.h"
+#include "formula/BuiltinsSupport.h"
+#include "formula/gongsi.h"
+
+namespace builtins {
+namespace {
+
+// IF(C,A,B): C a series; A where C ≠ 0, else B.
+bool If(TGS& owner, std::string& target, const std::string&, const TFuncArgs& args) {
+  TCall call(owner, target, args);
+  if (!call.Series(0, false) || !call.Operand(1) || !call.Operand(2)) return false;
+  const int n = call.Bars();
+  double* r = call.Result(n);
+  if (!r) return false;
+  const TOperand c = call.Op(0), a = call.Op(1), b = call.Op(2);
+  for (int i = 0; i < n; ++i) r[i] = c[i] != 0.0 ? a[i] : b[i];
+  return true;
+}
+
+// BETWEEN(A,B,C): 1 when A lies strictly between B and C (in either order).
+bool Between(TGS& owner, std::string& target, const std::string&, const TFuncArgs& args) {
+  TCall call(owner, target, args);
+  if (!call.StrictOperand(0) || !call.StrictOperand(1) || !call.StrictOperand(2)) return false;
+  const int n = call.Bars();
+  double* r = call.Result(n);
+  if (!r) return false;
+  const TOperand a = call.Op(0), b = call.Op(1), c = call.Op(2);
+  for (int i = 0; i < n; ++i)
+    r[i] = (b[i] < a[i] && a[i] < c[i]) || (c[i] < a[i] && a[i] < b[i]) ? 1.0 : 0.0;
+  return true;
+}
+
+// Consecutive bars up to and including i where X ≠ 0.
+bool BarsLastCount(TGS& owner, std::string& target, const std::string&, const TFuncArgs& args) {
+  TCall call(owner, target, args);
+  if (!call.Series(0)) return false;
+  const int count = call.CountOf(0);
+  double* r = call.Result(count);
+  if (!r) return false;
+  const double* x = call.In(0);
+  int run = 0;
+  for (int i = 0; i < count; ++i) r[i] = run = x[i] != 0.0 ? run + 1 : 0;
+  return true;
+}
+
+// A double in single precision; values beyond its range become infinite instead of
+// being converted outside the range.
+float ToSingle(double value) {
+  if (value > FLT_MAX) return HUGE_VALF;
+  if (value < -FLT_MAX) return -HUGE_VALF;
+  return static_cast<float>(value);
+}
+
+// EXIST(X,N): 1 when the sum of the last N values, in single precision, is positive.
+bool Exist(TGS& owner, std::string& target, const std::string&, const TFuncArgs& args) {
+  TCall call(owner, target, args);
+  int n = 0;
+  if (!call.Series(0) || !call.Int(1, n)) return false;
+  if (n < 1) {
+    owner.LastError = Utf8ToGbk("EXIST(X,N) N不能小于1!");
+    return false;
+  }
+  const int count = call.CountOf(0);
+  double* r = call.Result(count);
+  if (!r) return false;
+  const double* x = call.In(0);
+  for (int i = 0; i < count; ++i) {
+    float total = 0.0f;
+    for (int j = std::max(0, i - n + 1); j <= i; ++j) total += ToSingle(x[j]);
+    r[i] = total > 0.0f ? 1.0 : 0.0;
+  }
+  return true;
+}
+
+// Length of the run of bars up to i where X is exactly 1.
+int OnesRun(const double* x, int i, int previousRun) { return x[i] == 1.0 ? previousRun + 1 : 0; }
+
+// EVERY(X,N): 0 while i < N, then 1 when the run of ones is exactly N long.
+bool Every(TGS& owner, std::string& target, const std::string&, const TFuncArgs& args) {
+  TCall call(owner, target, args);
+  int n = 0;
+  if (!call.Series(0) || !call.Int(1, n)) return false;
+  const int count = call.CountOf(0);
+  double* r = call.Result(count);
+  if (!r) return false;
+  const double* x = call.In(0);
+  int run = 0;
+  for (int i = 0; i < count; ++i) {
+    run = OnesRun(x, i, run);
+    r[i] = i >= n && run == n ? 1.0 : 0.0;
+  }
+  return true;
+}
+
+// LAST(X,A,B), only for 0 < B < A: 0 while i < A, then 1 when the run of ones is A − B long.
+bool Last(TGS& owner, std::string& target, const std::string&, const TFuncArgs& args) {
+  TCall call(owner, target, args);
+  int a = 0, b = 0;
+  if (!call.Series(0) || !call.Int(1, a) || !call.Int(2, b)) return false;
+  const int count = call.CountOf(0);
+  double* r = call.Result(count);
+  if (!r) return false;
+  if (!(0 < b && b < a)) return true;
+  const double* x = call.In(0);
+  int run = 0;
+  for (int i = 0; i < count; ++i) {
+    run = OnesRun(x, i, run);
+    r[i] = i >= a && run == a - b ? 1.0 : 0.0;
+  }
+  return true;
+}
+
+// NDAY(X,Y,N): 1 when X > Y on each of the last N bars.
+bool NDay(TGS& owner, std::string& target, const std::string&, const TFuncArgs& args) {
+  TCall call(owner, target, args);
+  int n = 0;
+  if (!call.Series(0) || !call.Series(1) || !call.Int(2, n)) return false;
+  const int count = call.CountOf(0);
+  double* r = call.Result(count);
+  if (!r) return false;
+  const double* x = call.In(0);
+  const double* y = call.In(1);
+  int run = 0;  // consecutive bars with X > Y: the last N all hold exactly when run ≥ N
+  for (int i = 0; i < count; ++i) {
+    run = x[i] > y[i] ? run + 1 : 0;
+    r[i] = (n <= 0 ? n == 0 : run >= n) ? 1.0 : 0.0;
+  }
+  return true;
+}
+
+// UPNDAY/DOWNNDAY(X,N): from bar 1, 1 when the current run of rises (falls) is ≥ N.
+template <bool kRising>
+bool NDayRun(TGS& owner, std::string& target, const std::string&, const TFuncArgs& args) {
+  TCall call(owner, target, args);
+  int n = 0;
+  if (!call.Series(0) || !call.Int(1, n)) return false;
+  const int count = call.CountOf(0);
+  double* r = call.Result(count);
+  if (!r) return false;
+  const double* x = call.In(0);
+  int run = 0;
+  for (int i = 1; i < count; ++i) {
+    const bool step = kRising ? x[i] > x[i - 1] : x[i] < x[i - 1];
+    run = step ? run + 1 : 0;
+    r[i] = run >= n ? 1.0 : 0.0;
+  }
+  return true;
+}
+
+}  // namespace
+
+const THandlerTable& ConditionHandlers() {
+  static const THandlerTable kTable = {
+      {"if", If},       {"between", Between}, {"barslastcount", BarsLastCount},
+      {"exist", Exist}, {"every", Every},     {"last", Last},
+      {"nday", NDay},   {"upnday", NDayRun<true>}, {"downnday", NDayRun<false>}};
+  return kTable;
+}
+
+}  // namespace builtins

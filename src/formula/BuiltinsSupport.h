@@ -1,0 +1,146 @@
+#pragma once
+// What the built-in handlers share: reading a call's arguments as series, scalars or
+// integers with the language's failure texts, obtaining the result series without reading
+// an argument that the result overwrites, and the guards that keep arithmetic defined.
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formula/Funclist.h"
+
+class TGS;
+
+namespace builtins {
+
+// Window lengths and counts beyond this change nothing on a series of at most 20000 bars;
+// holding them here keeps index arithmetic within int.
+constexpr int kMaxWindow = 1000000;
+
+// A failed floating-point operation (infinity, NaN) gives 0, like a division by zero.
+inline double Finite(double value) { return std::isfinite(value) ? value : 0.0; }
+// Truncation toward zero, held to ±kMaxWindow; NaN gives 0.
+int TruncWindow(double value);
+// Truncation toward zero to a 64-bit integer, saturating; NaN gives 0.
+long long TruncInt64(double value);
+
+// A series or scalar argument read bar by bar.
+struct TOperand {
+  const double* Series = nullptr;
+  double Scalar = 0.0;
+  double operator[](int i) const { return Series ? Series[i] : Scalar; }
+};
+
+// One handler call: its arguments, resolved slot by slot, and its result series.
+class TCall {
+ public:
+  TCall(TGS& owner, const std::string& target, const TFuncArgs& args)
+      : owner_(owner), target_(target), args_(args) {}
+
+  // Argument k as a series (ResolveSeries); when absent and `report`, its text followed by
+  // "未定义!" is appended to LastError.
+  bool Series(int k, bool report = true);
+  // Argument k as a number (ResolveScalar); reports as Series.
+  bool Scalar(int k, double& value, bool report = true);
+  // The same truncated toward zero (TruncWindow).
+  bool Int(int k, int& value, bool report = true);
+  // Argument k as a series when one resolves, else as a scalar; silent.
+  bool Operand(int k);
+  // Argument k's series found by FindSeries only, else a scalar; silent.
+  bool StrictOperand(int k);
+
+  // The target's result series with `count` values; arguments that are the same series are
+  // first copied so that they keep their values while the result is written. Null (with a
+  // message) when the formula object can hold no more series.
+  double* Result(int count);
+
+  // Values and count of a resolved argument (after Result, possibly a copy).
+  const double* In(int k) const { return slots_[k].Values; }
+  int CountOf(int k) const { return slots_[k].Count; }
+  TOperand Op(int k) const { return {slots_[k].Values, slots_[k].Scalar}; }
+  const std::string& Arg(int k) const { return args_[static_cast<std::size_t>(k)]; }
+  TGS& Owner() const { return owner_; }
+  // Bars of the run.
+  int Bars() const;
+  // Appends Arg(k) + "未定义!" to LastError and returns false.
+  bool Undefined(int k) const;
+
+ private:
+  struct TSlot {
+    const double* Values = nullptr;
+    int Count = 0;
+    double Scalar = 0.0;
+  };
+  TGS& owner_;
+  const std::string& target_;
+  const TFuncArgs& args_;
+  TSlot slots_[20];
+  std::vector<std::vector<double>> copies_;
+};
+
+// Sum of f(x[j]) over a window [lo, hi] whose ends only move forward. Sliding keeps the cost
+// per bar constant; the sum is recomputed exactly once as many values have left the window
+// as it holds, so rounding never builds up beyond one window's worth.
+template <typename TValueOf>
+class TSlidingSum {
+ public:
+  TSlidingSum(const double* x, TValueOf valueOf) : x_(x), valueOf_(valueOf) {}
+  double Move(int lo, int hi) {
+    if (lo > hi) {  // empty window
+      lo_ = lo;
+      hi_ = lo - 1;
+      sum_ = 0.0;
+      return 0.0;
+    }
+    if (lo > hi_) {  // no overlap with the previous window
+      lo_ = hi_ = lo;
+      sum_ = valueOf_(x_[lo]);
+      removed_ = 0;
+    }
+    while (hi_ < hi) sum_ += valueOf_(x_[++hi_]);
+    while (lo_ < lo) {
+      sum_ -= valueOf_(x_[lo_++]);
+      ++removed_;
+    }
+    if (removed_ > hi_ - lo_ + 16) {
+      sum_ = 0.0;
+      for (int j = lo_; j <= hi_; ++j) sum_ += valueOf_(x_[j]);
+      removed_ = 0;
+    }
+    return sum_;
+  }
+
+ private:
+  const double* x_;
+  TValueOf valueOf_;
+  int lo_ = 0, hi_ = -1, removed_ = 0;
+  double sum_ = 0.0;
+};
+
+inline double Identity(double v) { return v; }
+inline double Positive(double v) { return v > 0.0 ? 1.0 : 0.0; }
+using TPlainSum = TSlidingSum<double (*)(double)>;
+
+// A (series X, integer N) function: N is checked first, then X; the result has X's count.
+using TWindowCore = void (*)(const double* x, int count, int n, double* r);
+template <TWindowCore Core>
+bool WindowCall(TGS& owner, std::string& target, const std::string&, const TFuncArgs& args) {
+  TCall call(owner, target, args);
+  int n = 0;
+  if (!call.Int(1, n) || !call.Series(0)) return false;
+  const int count = call.CountOf(0);
+  double* r = call.Result(count);
+  if (!r) return false;
+  Core(call.In(0), count, n, r);
+  return true;
+}
+
+// The handlers of one family, by lower-case name.
+using THandlerTable = std::vector<std::pair<const char*, TFuncHandler>>;
+const THandlerTable& SmoothingHandlers();
+const THandlerTable& WindowHandlers();
+const THandlerTable& ArithmeticHandlers();
+const THandlerTable& ConditionHandlers();
+const THandlerTable& ConstantHandlers();
+
+}  // namespace builtins

@@ -1,0 +1,151 @@
+#include "formula/RawData.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "core/ToolsUtils.h"
+
+namespace {
+
+constexpr std::string_view kMagic = "MORVELTAK";
+
+template <typename T>
+void Put(std::string& out, T value) {
+  static_assert(std::endian::native == std::endian::little, "the file format is little-endian");
+  char bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  out.append(bytes, sizeof(T));
+}
+
+// Reads fields off the front of the bytes; every read checks what is left first.
+class TReader {
+ public:
+  explicit TReader(std::string_view bytes) : rest_(bytes) {}
+  template <typename T>
+  bool Take(T& value) {
+    if (rest_.size() < sizeof(T)) return false;
+    std::memcpy(&value, rest_.data(), sizeof(T));
+    rest_.remove_prefix(sizeof(T));
+    return true;
+  }
+  bool TakeBytes(std::size_t size, std::string_view& bytes) {
+    if (rest_.size() < size) return false;
+    bytes = rest_.substr(0, size);
+    rest_.remove_prefix(size);
+    return true;
+  }
+  std::size_t Left() const { return rest_.size(); }
+
+ private:
+  std::string_view rest_;
+};
+
+}  // namespace
+
+std::string FormatRawData(const TRawData& data) {
+  std::string out(kMagic);
+  Put(out, static_cast<std::uint32_t>(data.Source.size()));
+  out += data.Source;
+  Put(out, static_cast<std::uint32_t>(data.Series.size()));
+  for (const auto& [name, values] : data.Series) {
+    Put(out, static_cast<std::uint32_t>(name.size()));
+    out += name;
+    Put(out, static_cast<std::uint32_t>(values.size()));
+    for (double value : values) Put(out, value);
+  }
+  Put(out, data.RefValue);
+  return out;
+}
+
+bool ParseRawData(std::string_view bytes, TRawData& data, std::string& error) {
+  TReader reader(bytes);
+  std::string_view magic, source;
+  if (!reader.TakeBytes(kMagic.size(), magic) || !SameText(magic, kMagic)) {
+    error = "not a raw-data file";
+    return false;
+  }
+  std::uint32_t sourceLength = 0, seriesCount = 0;
+  if (!reader.Take(sourceLength) || !reader.TakeBytes(sourceLength, source) ||
+      !reader.Take(seriesCount)) {
+    error = "truncated source text";
+    return false;
+  }
+  // Every series takes at least its two 32-bit fields.
+  if (seriesCount > kMaxRawSeries || seriesCount > reader.Left() / 8) {
+    error = "too many series: " + std::to_string(seriesCount);
+    return false;
+  }
+  TRawData parsed;
+  parsed.Source = std::string(source);
+  for (std::uint32_t s = 0; s < seriesCount; ++s) {
+    std::uint32_t nameLength = 0, valueCount = 0;
+    std::string_view name, values;
+    if (!reader.Take(nameLength)) {
+      error = "truncated series " + std::to_string(s);
+      return false;
+    }
+    if (nameLength > kMaxRawSeriesName) {
+      error = "series name longer than " + std::to_string(kMaxRawSeriesName) + " bytes";
+      return false;
+    }
+    if (!reader.TakeBytes(nameLength, name) || !reader.Take(valueCount)) {
+      error = "truncated series " + std::to_string(s);
+      return false;
+    }
+    if (valueCount > static_cast<std::uint32_t>(kMaxBarCount)) {
+      error = "series with more than " + std::to_string(kMaxBarCount) + " values";
+      return false;
+    }
+    if (!reader.TakeBytes(std::size_t{valueCount} * 8, values)) {
+      error = "truncated values of series " + std::to_string(s);
+      return false;
+    }
+    std::vector<double> numbers(valueCount);
+    std::memcpy(numbers.data(), values.data(), values.size());
+    parsed.Series.emplace_back(std::string(name), std::move(numbers));
+  }
+  if (!reader.Take(parsed.RefValue)) parsed.RefValue = kEmptyValue;  // older files end here
+  data = std::move(parsed);
+  return true;
+}
+
+bool ReadRawDataFile(const std::string& path, TRawData& data, std::string& error) {
+  std::error_code code;
+  const auto size = std::filesystem::file_size(path, code);
+  if (code) {
+    error = "cannot open " + path;
+    return false;
+  }
+  if (size > kMaxRawFileSize) {
+    error = "file larger than " + std::to_string(kMaxRawFileSize) + " bytes";
+    return false;
+  }
+  std::ifstream file(path, std::ios::binary);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+    error = "cannot read " + path;
+    return false;
+  }
+  return ParseRawData(bytes, data, error);
+}
+
+bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    if (!file.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !file.flush()) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      return false;
+    }
+  }
+  std::error_code code;
+  std::filesystem::rename(temporary, path, code);
+  if (!code) return true;
+  std::filesystem::remove(temporary, code);
+  return false;
+}

@@ -1,0 +1,43 @@
+#include "formula/bian.h"
+
+#include <algorithm>
+
+#include "formula/FormulaText.h"
+
+namespace {
+int HeldCount(int count) { return std::clamp(count, 0, kSeriesCapacity); }
+}  // namespace
+
+Tbian::Tbian(const std::string& name, int count)
+    : Name(AsciiLowerCase(name)), Count(HeldCount(count)), Values(kSeriesCapacity, 0.0) {}
+
+void Tbian::Assign(const Tbian& other) {
+  if (&other == this) return;
+  Name = other.Name;
+  Count = other.Count;
+  std::copy_n(other.Values.begin(), Count, Values.begin());
+}
+
+void Tbian::Fill(const double* values, int count) {
+  Count = HeldCount(count);
+  std::copy_n(values, Count, Values.begin());
+}
+
+void Tbian::SetCount(int count) { Count = HeldCount(count); }
+
+int Tbian::IndexOfValue(double value) const {
+  const auto end = Values.begin() + Count;
+  const auto found = std::lower_bound(Values.begin(), end, value);
+  return found != end && *found == value ? static_cast<int>(found - Values.begin()) : -1;
+}
+
+Tbian* TSeriesList::Find(std::string_view name) const {
+  for (const auto& item : items_)
+    if (item->Name == name) return item.get();
+  return nullptr;
+}
+
+Tbian& TSeriesList::Add(const std::string& name, int count) {
+  items_.push_back(std::make_unique<Tbian>(name, count));
+  return *items_.back();
+}

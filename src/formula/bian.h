@@ -1,0 +1,49 @@
+#pragma once
+// One named data series of a formula object, and the ordered list of such series that holds
+// a formula object's inputs or results.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Values a series can hold; the data feed keeps every series one below.
+constexpr int kSeriesCapacity = 20000;
+constexpr int kMaxBarCount = kSeriesCapacity - 1;
+// Marks a value that is not there (charts skip it when scaling).
+constexpr double kEmptyValue = -10000000.0;
+
+class Tbian {
+ public:
+  // Lower-case name; the values start at zero and the capacity never changes.
+  Tbian(const std::string& name, int count);
+
+  // Name, count and the first Count values of the other series.
+  void Assign(const Tbian& other);
+  // Count and values from an array; a count beyond the capacity is cut to it.
+  void Fill(const double* values, int count);
+  // Sets the count, held to 0 … capacity; values beyond the old count stay as they were.
+  void SetCount(int count);
+  // Binary search among the first Count values, which must ascend; -1 when absent.
+  int IndexOfValue(double value) const;
+
+  double* Data() { return Values.data(); }
+  const double* Data() const { return Values.data(); }
+
+  std::string Name;
+  int Count = 0;
+  std::vector<double> Values;
+};
+
+// Series in insertion order, found by their lower-case name; owns them.
+class TSeriesList {
+ public:
+  Tbian* Find(std::string_view name) const;
+  Tbian& Add(const std::string& name, int count);
+  void Clear() { items_.clear(); }
+  int Count() const { return static_cast<int>(items_.size()); }
+  Tbian& operator[](int index) const { return *items_[static_cast<std::size_t>(index)]; }
+
+ private:
+  std::vector<std::unique_ptr<Tbian>> items_;
+};

@@ -1,6 +1,7 @@
 // Functions that make named constants (INPUT, CONST, REFDATE, RGB, DYNAINFO, FINANCE), the
 // drawing functions, which only add an entry to the drawing list, RANGE, and the names that
 // are not supported.
+#include <cmath>
 #include <cstdio>
 
 #include "core/UGbk.h"
@@ -38,9 +39,9 @@ bool RefDate(TGS& owner, std::string& target, const std::string&, const TFuncArg
     return false;
   }
   TCall call(owner, target, args);
-  int day = 0;
-  if (!call.Series(0) || !call.Int(1, day)) return false;
-  const double wanted = day + 19000000.0;
+  double day = 0.0;
+  if (!call.Series(0) || !call.Scalar(1, day)) return false;
+  const double wanted = std::trunc(day) + 19000000.0;
   for (int i = 0; i < dates->Count; ++i)
     if (dates->Values[static_cast<std::size_t>(i)] == wanted) {
       owner.AddConstant(target, Format3("%.3f", call.In(0)[i]));

@@ -2,15 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "core/UGbk.h"
 #include "formula/FormulaText.h"
+#include "formula/FuncStr.h"
 
 namespace {
 
-// Largest formula file read; indicator programs are a few kilobytes.
-constexpr std::uintmax_t kMaxFormulaFileSize = 4u * 1024u * 1024u;
 // At most this many statements per line and fields per call are translated.
 constexpr std::size_t kMaxStatementsPerLine = 100;
 constexpr std::size_t kMaxCallFields = 101;
@@ -21,7 +19,7 @@ struct TMessages {
   std::string EmptyProgram = Utf8ToGbk("程序长度不能为空!");
   std::string FilePrefix = Utf8ToGbk("公式文件: ");
   std::string FileMissing = Utf8ToGbk(" 不存在!");
-  std::string FileTooLarge = Utf8ToGbk(" 太大!");
+  std::string FileUnreadable = Utf8ToGbk(" 读取失败!");
   std::string LineNo = Utf8ToGbk("第");
   std::string Line = Utf8ToGbk("行");
   std::string Parentheses = Utf8ToGbk("括号不配匹");
@@ -188,17 +186,15 @@ bool TFormulaCompiler::Compile(const std::string& text) { return CompileText(tex
 bool TFormulaCompiler::CompileFile(const std::string& path) {
   const TMessages& m = Messages();
   std::error_code error;
-  const std::filesystem::path filePath(path);
-  if (path.empty() || !std::filesystem::is_regular_file(filePath, error)) {
+  if (path.empty() || !std::filesystem::is_regular_file(std::filesystem::path(path), error)) {
     ShowMessage(m.FilePrefix + path + m.FileMissing);
     return false;
   }
-  if (std::filesystem::file_size(filePath, error) > kMaxFormulaFileSize || error) {
-    ShowMessage(m.FilePrefix + path + m.FileTooLarge);
+  std::string text;
+  if (!LoadFormulaFile(path, text)) {
+    ShowMessage(m.FilePrefix + path + m.FileUnreadable);
     return false;
   }
-  std::ifstream file(filePath, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   return CompileText(text, path);
 }
 

@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "core/UGbk.h"
+#include "formula/FuncStr.h"
 
 namespace {
 
@@ -71,4 +72,43 @@ TEST(FormulaToolTest, CompileReportsErrorsAndMessages) {
 
   EXPECT_EQ(RunFormulaTool({"frobnicate"}).ExitCode, 2);
   EXPECT_EQ(RunFormulaTool({}).ExitCode, 2);
+}
+
+TEST(FormulaToolTest, ListsAndShowsLibraryDefinitions) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("Chart.ind").toStdString();
+  TIndicators library;
+  TIndicator* macd = library.AddIndicator(
+      "MACD", "TECHTITLE:=" + Utf8ToGbk("平滑异同平均线") + ";\r\nTECHGROUP:=" +
+                  Utf8ToGbk("趋向类指标") + ";\r\nTECHWIN:=1;\r\nSHORT:=INPUT(2,200,12,12);\r\n"
+                  "DIFF:EMA(CLOSE,SHORT)-EMA(CLOSE,26);\r\n* remark\r\n");
+  library.AddIndicator("MA", "TECHTITLE:=Moving average;\r\nMA1:MA(CLOSE,5);");
+  ASSERT_TRUE(library.SaveLibrary(path));
+  const QString libraryArg = QString::fromStdString(path);
+
+  const TToolResult list = RunFormulaTool({"library", "list", "--library", libraryArg});
+  EXPECT_EQ(list.ExitCode, 0) << list.Err;
+  EXPECT_EQ(list.Out, "MACD\t" + macd->STitle + "\t" + macd->GroupName + "\nMA\tMoving average\t\n");
+
+  const TToolResult show = RunFormulaTool({"library", "show", "macd", "--library", libraryArg});
+  EXPECT_EQ(show.ExitCode, 0) << show.Err;
+  EXPECT_EQ(show.Out, macd->ToFullText());
+
+  const TToolResult unknown = RunFormulaTool({"library", "show", "KDJ", "--library", libraryArg});
+  EXPECT_EQ(unknown.ExitCode, 1);
+  EXPECT_NE(unknown.Err.find("KDJ"), std::string::npos);
+
+  const TToolResult missing =
+      RunFormulaTool({"library", "list", "--library", dir.filePath("none.ind")});
+  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_NE(missing.Err.find("none.ind"), std::string::npos);
+
+  EXPECT_EQ(RunFormulaTool({"library", "show", "--library", libraryArg}).ExitCode, 2);
+  EXPECT_EQ(RunFormulaTool({"library", "frob"}).ExitCode, 2);
+
+  testsupport::WriteFileBytes(path, "<StyleSheets><ChartIndicators>");
+  const TToolResult broken = RunFormulaTool({"library", "list", "--library", libraryArg});
+  EXPECT_EQ(broken.ExitCode, 1);
+  EXPECT_NE(broken.Err.find("Chart.ind"), std::string::npos);
+
 }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "RunCommands.h"
-#include "formula/FormulaCompiler.h"
 #include "formula/FuncStr.h"
+#include "formula/gongsi.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ void WriteLine(std::FILE* stream, const std::string& bytes) {
 // compile [FILE]: the compiled lines on standard output, or the error on standard error.
 int CompileCommand(const std::vector<std::string>& args) {
   if (args.size() > 1) return Usage();
-  TFormulaCompiler compiler;
-  RegisterCompileOnlyBuiltins(compiler.FunctionTable);
+  // The chart's formula object, so the same names are callable; without bars nothing runs.
+  TGS compiler;
   std::vector<std::string> messages;
   compiler.OnMessage = [&messages](const std::string& message) { messages.push_back(message); };
   bool compiled;

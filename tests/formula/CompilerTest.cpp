@@ -294,3 +294,23 @@ TEST(FormulaTextTest, SplitsAndJoinsLines) {
   EXPECT_EQ(JoinTextLines({"a", ""}), "a\r\n\r\n");
   EXPECT_EQ(AsciiLowerCase("MA\xc9\xcf"), "ma\xc9\xcf");
 }
+
+TEST(CompilerTest, SurvivesArbitraryText) {
+  // Deterministic garbage from the characters that steer the translation: it must translate
+  // or fail with a message, never crash or hang.
+  const std::string alphabet = "ABCma()(),,;;:=<>-+*/&|^' 1.\xb0\xa1";
+  std::uint32_t state = 12345;
+  TProbeCompiler compiler;
+  const auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const std::uint32_t length = next() % 40;
+    for (std::uint32_t i = 0; i < length; ++i) text += alphabet[next() % alphabet.size()];
+    bool ok = false;
+    Translate(compiler, text, ok);
+    EXPECT_TRUE(ok || !compiler.LastError.empty()) << text;
+  }
+}

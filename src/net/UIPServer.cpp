@@ -1,0 +1,178 @@
+#include "net/UIPServer.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "core/ToolsUtils.h"
+#include "core/USysDebugLog.h"
+#include "net/UNestedWait.h"
+
+namespace {
+
+std::uint16_t PortNumber(std::int32_t port) {
+  return port > 0 && port <= 0xFFFF ? static_cast<std::uint16_t>(port) : 0;
+}
+
+}  // namespace
+
+TIPClientBase::TIPClientBase() {
+  socket_.OnConnected = [this] { HandleSocketConnected(); };
+  socket_.OnDisconnected = [this] { HandleSocketDisconnected(); };
+  socket_.OnDataIn = [this](std::string_view chunk, bool endOfLine) { HandleDataIn(chunk, endOfLine); };
+  socket_.OnError = [this](int code, const std::string& description) {
+    HandleSocketError(code, description);
+  };
+  QObject::connect(&keepAliveTimer_, &QTimer::timeout, &keepAliveTimer_, [this] { HandleKeepAlive(); });
+  connectTimer_.setSingleShot(true);
+  connectTimer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&connectTimer_, &QTimer::timeout, &connectTimer_, [this] {
+    if (!connectPending_) return;
+    socket_.Disconnect();
+    EndConnectAttempt();
+  });
+}
+
+TIPClientBase::~TIPClientBase() {
+  *alive_ = false;
+  keepAliveTimer_.stop();
+  connectTimer_.stop();
+  // Waits further out on the stack return once the loops unwind; they see the link is gone.
+  for (TNestedWait* wait : connectWaits_) wait->Wake();
+  socket_.OnDisconnected = nullptr;
+  socket_.Disconnect();
+}
+
+bool TIPClientBase::Connected() const { return socket_.Connected(); }
+
+void TIPClientBase::SetActive(bool active) {
+  if (active) {
+    if (!Connected()) Connect();
+    return;
+  }
+  // A dropped link is not connected but still reconnecting: stopping that is not a no-op.
+  if (!Connected() && !wasConnected_) return;
+  socket_.Disconnect();
+  keepAliveTimer_.stop();
+  wasConnected_ = false;
+}
+
+void TIPClientBase::Connect() {
+  const auto alive = alive_;
+  // A connect requested while another one is under way waits for that one.
+  if (!connectPending_) {
+    errorFlag_ = false;
+    receiveBuffer_.clear();
+    socket_.Disconnect();
+    connectPending_ = true;
+    connectTimer_.start(ConnectTimeOut);
+    socket_.Connect(TLinkEndpoint{RemoteHost, PortNumber(RemotePort), FirewallType, FirewallHost,
+                                  PortNumber(FirewallPort), FirewallUser, FirewallPassword,
+                                  kEndMarker});
+  }
+  TNestedWait wait;
+  connectWaits_.push_back(&wait);
+  wait.Run(ConnectTimeOut);
+  if (!*alive) return;
+  std::erase(connectWaits_, &wait);
+  if (!Connected()) return;
+  wasConnected_ = true;
+  RaiseConnected();
+  if (*alive && AutoReconnect) keepAliveTimer_.start(KeepAliveInterval);
+}
+
+void TIPClientBase::EndConnectAttempt() {
+  connectPending_ = false;
+  connectTimer_.stop();
+  for (TNestedWait* wait : connectWaits_) wait->Wake();
+}
+
+void TIPClientBase::RaiseConnected() {
+  if (OnConnected) OnConnected(this, socket_.Host(), socket_.Port());
+}
+
+void TIPClientBase::HandleSocketConnected() {
+  if (connectPending_) EndConnectAttempt();
+  RaiseConnected();
+}
+
+void TIPClientBase::HandleSocketDisconnected() {
+  if (OnDisconnected) OnDisconnected(this, socket_.Host(), socket_.Port());
+}
+
+void TIPClientBase::HandleSocketError(int code, const std::string& description) {
+  errorFlag_ = true;
+  if (connectPending_) {
+    socket_.Disconnect();
+    EndConnectAttempt();
+  }
+  if (code != kSocketErrorNotConnected) WriteLog("!!Error: " + std::to_string(code) + description);
+}
+
+void TIPClientBase::HandleDataIn(std::string_view chunk, bool endOfLine) {
+  if (receiveBuffer_.size() + chunk.size() > kMaxReceiveBufferSize) {
+    receiveBuffer_.clear();
+    WriteLog("TIPClientBase message exceeds the receive buffer, link dropped");
+    socket_.Disconnect();
+    return;
+  }
+  receiveBuffer_.append(chunk);
+  if (!endOfLine) return;
+  // Taken out of the buffer first: handlers may wait, and the next message then arrives.
+  std::string message = std::move(receiveBuffer_);
+  receiveBuffer_.clear();
+  if (Compress && !message.empty()) {
+    if (message == kKeepAlivePayload) return;  // the peer's keep-alive is never compressed
+    std::string plain;
+    if (!DecompressBytes(message, plain)) {
+      WriteLog("TIPClientBase dropped a message that does not decompress");
+      return;
+    }
+    message = std::move(plain);
+  }
+  DoClientRevData(message.data(), static_cast<std::int32_t>(message.size()));
+}
+
+void TIPClientBase::HandleKeepAlive() {
+  keepAliveTimer_.stop();
+  const auto alive = alive_;
+  if (AutoReconnect && wasConnected_) {
+    if (!Connected()) {
+      Connect();
+      if (!*alive) return;
+    } else {
+      socket_.Send(std::string(kKeepAlivePayload) + kEndMarker);
+    }
+  }
+  keepAliveTimer_.start(KeepAliveInterval);
+}
+
+bool TIPClientBase::SendPayload(std::string payload) {
+  if (Compress && !payload.empty()) {
+    payload = CompressBytes(payload);
+    if (payload.empty()) return false;
+  }
+  payload += kEndMarker;
+  return socket_.Send(payload);
+}
+
+bool TIPClientBase::SendData(const void* data, std::int32_t length) {
+  const bool sent = length >= 0 && SendPayload(std::string(static_cast<const char*>(data),
+                                                             static_cast<std::size_t>(length)));
+  if (!sent) WriteLog("Send Data failed");
+  return sent;
+}
+
+void TIPClientBase::DoClientRevData(const char* data, std::int32_t length) {
+  if (OnRecvData) OnRecvData(this, socket_.Host(), socket_.Port(), data, length);
+}
+
+void TIPClientX::DoClientRevData(const char* data, std::int32_t length) {
+  if (length < kHeaderSize || !OnRecvDataX) return;
+  const auto code = static_cast<std::uint16_t>(static_cast<unsigned char>(data[0]) |
+                                               static_cast<unsigned char>(data[1]) << 8);
+  try {
+    OnRecvDataX(this, SocketHost(), SocketPort(), code, data + kHeaderSize, length - kHeaderSize);
+  } catch (...) {
+    WriteLog("TIPClientX.DoClientRevData Failed");
+  }
+}

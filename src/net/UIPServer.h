@@ -1,0 +1,116 @@
+#pragma once
+// The framed TCP link every server connection uses: messages closed by "SendOK", each payload
+// optionally zlib-compressed, a connect that waits up to 5 s while the event loop runs, and a
+// keep-alive timer that also reconnects a dropped link. TIPClientX adds a 5-byte header with a
+// message code. Everything runs on the GUI thread.
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/ULinkSocket.h"
+#include "net/UProxyHandshake.h"
+
+class TNestedWait;
+
+// The message terminator.
+inline constexpr char kEndMarker[] = "SendOK";
+// How long a connect may take, and the keep-alive period.
+constexpr int kConnectTimeOutMs = 5000;
+constexpr int kKeepAliveIntervalMs = 5000;
+// Largest message (as it travels, before decompression) the link accepts; a peer that goes
+// past it without an end marker is disconnected.
+constexpr std::size_t kMaxReceiveBufferSize = 16u * 1024u * 1024u;
+// The keep-alive payload: one carriage return.
+inline constexpr char kKeepAlivePayload[] = "\r";
+
+class TIPClientBase {
+ public:
+  using TLinkEvent = std::function<void(TIPClientBase* sender, const std::string& host, int port)>;
+  using TRecvDataEvent = std::function<void(TIPClientBase* sender, const std::string& host, int port,
+                                            const char* data, std::int32_t length)>;
+
+  TIPClientBase();
+  virtual ~TIPClientBase();
+  TIPClientBase(const TIPClientBase&) = delete;
+  TIPClientBase& operator=(const TIPClientBase&) = delete;
+
+  // Set by the owner before connecting.
+  bool Compress = false;
+  bool AutoReconnect = false;
+  TFirewallType FirewallType = TFirewallType::None;
+  std::int32_t FirewallPort = 0;
+  std::string FirewallUser;
+  std::string FirewallPassword;
+  std::string FirewallHost;
+  std::int32_t RemotePort = 0;
+  std::string RemoteHost;
+  // The connect wait and the keep-alive period; the defaults are the link's, tests shorten them.
+  int ConnectTimeOut = kConnectTimeOutMs;
+  int KeepAliveInterval = kKeepAliveIntervalMs;
+
+  TLinkEvent OnConnected;
+  TLinkEvent OnDisconnected;
+  // One complete message, after decompression. The data is valid only during the call.
+  TRecvDataEvent OnRecvData;
+
+  bool Connected() const;
+  // Set by a successful connect, cleared by SetActive(false); a drop leaves it set.
+  bool WasConnected() const { return wasConnected_; }
+  // Set by a socket error, cleared at the start of each connect.
+  bool ErrorFlag() const { return errorFlag_; }
+  bool KeepAliveRunning() const { return keepAliveTimer_.isActive(); }
+
+  // Connects (waiting up to ConnectTimeOut with the event loop running) or disconnects;
+  // nothing happens when the link is already in the requested state.
+  void SetActive(bool active);
+  // Frames and sends one payload; false (and a log line) when the socket refuses it.
+  bool SendData(const void* data, std::int32_t length);
+
+ protected:
+  // One complete message; raises OnRecvData.
+  virtual void DoClientRevData(const char* data, std::int32_t length);
+  // Compresses when Compress is set, appends the end marker and hands the frame to the socket.
+  bool SendPayload(std::string payload);
+  // The target the socket was last connected to.
+  const std::string& SocketHost() const { return socket_.Host(); }
+  int SocketPort() const { return socket_.Port(); }
+  // Cleared when the link is destroyed; waits check it before touching the link again.
+  std::shared_ptr<bool> Alive() const { return alive_; }
+
+ private:
+  void Connect();
+  void EndConnectAttempt();
+  void RaiseConnected();
+  void HandleSocketConnected();
+  void HandleSocketDisconnected();
+  void HandleSocketError(int code, const std::string& description);
+  void HandleDataIn(std::string_view chunk, bool endOfLine);
+  void HandleKeepAlive();
+
+  TLinkSocket socket_;
+  std::string receiveBuffer_;
+  QTimer keepAliveTimer_;
+  QTimer connectTimer_;
+  bool connectPending_ = false;
+  std::vector<TNestedWait*> connectWaits_;
+  bool wasConnected_ = false;
+  bool errorFlag_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The quote connection's link: every message starts with a code (2 bytes), two bytes and one
+// byte the client does not interpret, then the body.
+class TIPClientX : public TIPClientBase {
+ public:
+  using TRecvDataXEvent = std::function<void(TIPClientX* sender, const std::string& host, int port,
+                                             std::uint16_t code, const char* body, std::int32_t length)>;
+  static constexpr std::int32_t kHeaderSize = 5;
+
+  TRecvDataXEvent OnRecvDataX;
+
+ protected:
+  void DoClientRevData(const char* data, std::int32_t length) override;
+};

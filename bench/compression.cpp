@@ -2,10 +2,10 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <map>
 #include <random>
 #include <string>
 
+#include "RatioReporter.h"
 #include "core/ToolsUtils.h"
 
 namespace {
@@ -68,37 +68,19 @@ BENCHMARK(BM_Zlib_compress2)->Arg(45)->Arg(450)->Arg(8192);
 BENCHMARK(BM_DecompressStream)->Arg(45)->Arg(450)->Arg(8192);
 BENCHMARK(BM_Zlib_uncompress)->Arg(45)->Arg(450)->Arg(8192);
 
-// Prints ours ÷ plain zlib for each pair after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const char* size : {"45", "450", "8192"}) {
-      PrintRatio("compress  ", "BM_CompressStream/", "BM_Zlib_compress2/", size);
-      PrintRatio("decompress", "BM_DecompressStream/", "BM_Zlib_uncompress/", size);
-    }
-  }
-
- private:
-  void PrintRatio(const char* what, const std::string& ours, const std::string& peer,
-                  const char* size) {
-    const auto a = times_.find(ours + size);
-    const auto b = times_.find(peer + size);
-    if (a == times_.end() || b == times_.end() || b->second <= 0) return;
-    std::printf("ratio %s %5s bytes: ours / plain zlib = %.2f\n", what, size, a->second / b->second);
-  }
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  std::vector<RatioReporter::TRatio> ratios;
+  for (const std::string size : {"45", "450", "8192"}) {
+    char label[64];
+    std::snprintf(label, sizeof label, "compress   %5s bytes", size.c_str());
+    ratios.push_back({label, "BM_CompressStream/" + size, "BM_Zlib_compress2/" + size});
+    std::snprintf(label, sizeof label, "decompress %5s bytes", size.c_str());
+    ratios.push_back({label, "BM_DecompressStream/" + size, "BM_Zlib_uncompress/" + size});
+  }
+  RatioReporter reporter(ratios, "plain zlib");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -12,6 +12,16 @@ PACKAGES=(
   dante-server tinyproxy
 )
 
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+
+# The SOCKS 5 proxy tests authenticate against a system account: a locked one without a
+# home or shell, whose password the tests set to a fresh random value while they run.
+PROXY_TEST_USER=vorant-proxy-test
+if ! getent passwd "$PROXY_TEST_USER" >/dev/null; then
+  $SUDO useradd --system --no-create-home --shell /usr/sbin/nologin "$PROXY_TEST_USER"
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -23,8 +33,6 @@ if ((${#missing[@]} == 0)); then
   exit 0
 fi
 
-SUDO=""
-if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -156,7 +156,8 @@ TProxyHandshake::TState TProxyHandshake::FeedHttp(std::string& incoming) {
     state_ = TState::Done;
     return state_;
   }
-  return Fail(status == "407" ? TFailure::AuthenticationFailed : TFailure::Refused,
+  // Some proxies answer 401 instead of 407.
+  return Fail(status == "407" || status == "401" ? TFailure::AuthenticationFailed : TFailure::Refused,
               "proxy refused the tunnel: " + statusLine);
 }
 

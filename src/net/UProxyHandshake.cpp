@@ -59,6 +59,10 @@ TProxyHandshake::TState TProxyHandshake::Fail(TFailure failure, std::string text
 }
 
 std::string TProxyHandshake::Start() {
+  if (type_ > TFirewallType::Socks5) {
+    Fail(TFailure::Protocol, "unknown proxy kind " + std::to_string(static_cast<int>(type_)));
+    return {};
+  }
   std::string out;
   switch (type_) {
     case TFirewallType::Tunnel: {

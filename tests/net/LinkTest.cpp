@@ -227,6 +227,7 @@ TEST(FramedLink, KeepAliveSendsCarriageReturnAndReconnectsADroppedLink) {
 
   f.link.SetActive(false);
   EXPECT_FALSE(f.link.WasConnected());
+  EXPECT_FALSE(f.link.KeepAliveRunning()) << "an explicit disconnect ends the retries";
   EXPECT_EQ(f.connectedEvents, 4);
 }
 

@@ -123,6 +123,9 @@ TEST(ProxyHandshake, RefusalsAndNonsenseFail) {
     EXPECT_EQ(handshake.Failure(), c.failure) << c.name;
     EXPECT_FALSE(handshake.ErrorText().empty()) << c.name;
   }
+  TProxyHandshake unknown(static_cast<TFirewallType>(7), "127.0.0.1", 1, "", "");
+  EXPECT_EQ(unknown.Start(), "");
+  EXPECT_EQ(unknown.State(), State::Failed);
   TProxyHandshake named(TFirewallType::Socks4, "quotes.example", 1, "", "");
   EXPECT_EQ(named.Start(), "");
   EXPECT_EQ(named.State(), State::Failed) << "SOCKS 4 carries only IPv4 addresses";

@@ -1,5 +1,7 @@
 #include "model/UCompParams.h"
 
+#include "model/UKeyCompare.h"
+
 const TFieldTable& TCompParamItem::ClassFields() {
   using T = TCompParamItem;
   static const TFieldTable table{
@@ -13,7 +15,7 @@ const TFieldTable& TCompParamItem::ClassFields() {
 
 TCompParamItem* TCompParams::FindUnlocked(std::string_view compId, std::string_view symbol) const {
   for (TCompParamItem& row : *this) {
-    if (SameText(row.CompId, compId) && SameText(row.Symbol, symbol)) return &row;
+    if (SameKey(row.CompId, compId) && SameKey(row.Symbol, symbol)) return &row;
   }
   return nullptr;
 }

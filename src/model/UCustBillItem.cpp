@@ -6,6 +6,7 @@
 
 #include "core/ToolsUtils.h"
 #include "core/URounding.h"
+#include "model/UKeyCompare.h"
 #include "model/UProducts.h"
 #include "model/UQuoteRecord.h"
 #include "model/UReportColumns.h"
@@ -98,7 +99,7 @@ TCustBills::TCustBills(TCustBillsKind kind) : kind_(kind) {}
 
 int TCustBills::IndexUnlocked(std::string_view billId) const {
   for (int i = 0; i < Count(); ++i) {
-    if (SameText(Items(i)->BillId, billId)) return i;
+    if (SameKey(Items(i)->BillId, billId)) return i;
   }
   return -1;
 }
@@ -118,7 +119,7 @@ bool TCustBills::IndexOfBillId(std::string_view billId, int& index) {
 
 void TCustBills::DeleteByBillId(std::string_view billId) {
   for (int i = Count() - 1; i >= 0; --i) {
-    if (SameText(Items(i)->BillId, billId)) {
+    if (SameKey(Items(i)->BillId, billId)) {
       Delete(i);
       return;
     }
@@ -163,13 +164,13 @@ void TCustBills::TickUpdate(const TQuoteRecord& quote, bool& changed) {
   if (kind_ == TCustBillsKind::PendingOrders) {
     // The price at which each pending order would fill.
     for (TCustBillItem& bill : *this) {
-      if (SameText(bill.Symbol, symbol)) bill.ClosePrice = product->MarketPrice(bill.itype == kSideSell);
+      if (SameKey(bill.Symbol, symbol)) bill.ClosePrice = product->MarketPrice(bill.itype == kSideSell);
     }
     return;
   }
   TCollectionLock lock(*this);
   for (TCustBillItem& bill : *this) {
-    if (!SameText(bill.Symbol, symbol)) continue;
+    if (!SameKey(bill.Symbol, symbol)) continue;
     bill.RecalcFrom(*product);
     changed = true;
   }

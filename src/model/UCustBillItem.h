@@ -36,29 +36,33 @@ class TCustBill_Query : public TCollectionDBItem {
 
 class TCustBillItem : public TCollectionDBItem {
  public:
+  // What the quote path and the account read for every bill comes first, so that these
+  // share a few cache lines; the wire order is the field table's, not this one.
+  std::string Symbol;
+  std::string CustId;
+  std::int32_t itype = 0;
+  std::int32_t Amount = 0;
+  std::int32_t CloseAmount = 0;
+  std::int32_t Qty = 0;
+  std::int32_t CloseQty = 0;
+  double OpenPrice = 0.0;
+  double ClosePrice = 0.0;
+  double dUnit = 0.0;
+  std::int32_t pips = 0;
+  double MTMpl = 0.0;
+  double usedMrg = 0.0;
+  double Comm = 0.0;
+  double Prms = 0.0;
   std::string AlertAlias;
   std::string AlertEmail;
-  std::int32_t Amount = 0;
   std::string BillId;
-  std::int32_t CloseAmount = 0;
-  double ClosePrice = 0.0;
-  std::int32_t CloseQty = 0;
-  double Comm = 0.0;
   std::string CompId;
-  std::string CustId;
   std::string CustName;
   TDateTime dtOpen = 0.0;
-  double dUnit = 0.0;
   std::int32_t FId = 0;
-  std::int32_t itype = 0;
   std::int32_t Leverage = 0;
   double Limit = 0.0;
-  double MTMpl = 0.0;
-  double OpenPrice = 0.0;
-  std::int32_t pips = 0;
   double Price = 0.0;
-  double Prms = 0.0;
-  std::int32_t Qty = 0;
   std::string RefBillId;
   TDateTime ReOpenDt = 0.0;
   std::int32_t reserved_1 = 0;
@@ -71,9 +75,7 @@ class TCustBillItem : public TCollectionDBItem {
   double Stop = 0.0;
   std::int32_t StopMPips = 0;
   std::string stype;
-  std::string Symbol;
   std::int32_t UnitSize = 0;
-  double usedMrg = 0.0;
   TDateTime validDt = 0.0;
 
   static const TFieldTable& ClassFields();

@@ -4,8 +4,8 @@
 #include <array>
 #include <limits>
 
-#include "core/ToolsUtils.h"
 #include "model/UCustBillItem.h"
+#include "model/UKeyCompare.h"
 #include "model/UProducts.h"
 #include "model/UReportColumns.h"
 
@@ -84,7 +84,7 @@ void TCustomerItem::RecalcAccount(bool includePending) {
   {
     TCollectionLock lock(*OpenBills);
     for (const TCustBillItem& bill : *OpenBills) {
-      if (!SameText(bill.CustId, CustId)) continue;
+      if (!SameKey(bill.CustId, CustId)) continue;
       qty += std::int64_t{bill.Qty} - bill.CloseQty;
       amount += bill.OpenAmount();
       margin += bill.usedMrg;
@@ -97,7 +97,7 @@ void TCustomerItem::RecalcAccount(bool includePending) {
   if (includePending || PendBillUseMrg) {
     TCollectionLock lock(*PendingBills);
     for (const TCustBillItem& bill : *PendingBills) {
-      if (!SameText(bill.CustId, CustId)) continue;
+      if (!SameKey(bill.CustId, CustId)) continue;
       margin += bill.usedMrg;
       ++count;
     }

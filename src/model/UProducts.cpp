@@ -1,10 +1,13 @@
 #include "model/UProducts.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/ToolsUtils.h"
 #include "core/URounding.h"
 #include "core/USysDebugLog.h"
+#include "model/UKeyCompare.h"
 #include "model/UQuoteRecord.h"
 
 namespace {
@@ -20,9 +23,13 @@ constexpr int kRateExponent = -4;
 }  // namespace
 
 double RoundTo(double value, int exponent) {
-  if (exponent <= 0) return RoundHalfEven(value, -exponent);
-  const double factor = std::pow(10.0, std::min(exponent, 15));
-  return RoundHalfEven(value / factor) * factor;
+  // Powers of ten from a table: this runs several times per quote, and pow() showed up there.
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double factor = kPowersOfTen[std::min(std::abs(exponent), 15)];
+  if (exponent > 0) return RoundHalfEven(value / factor) * factor;
+  const double scaled = value * factor;
+  return std::isfinite(scaled) ? RoundHalfEven(scaled) / factor : value;
 }
 
 // ---------------------------------------------------------------- TProductItem
@@ -108,7 +115,7 @@ TProducts::TProducts() { TickFlag = true; }
 
 TProductItem* TProducts::FindUnlocked(std::string_view symbol) const {
   for (TProductItem& product : *this) {
-    if (SameText(product.Symbol, symbol)) return &product;
+    if (SameKey(product.Symbol, symbol)) return &product;
   }
   return nullptr;
 }
@@ -138,7 +145,7 @@ double TProducts::LotsOf(std::string_view symbol, double amount) const {
 double TProducts::GetSymbolUSDPrice(std::string_view symbol) const {
   double price = 0.0;
   for (const TProductItem& product : *this) {
-    if (!SameText(product.Symbol, symbol)) continue;
+    if (!SameKey(product.Symbol, symbol)) continue;
     if (product.itype == kDirectQuote) {
       price = product.Bid;
     } else if (product.itype == kInverseQuote) {
@@ -155,7 +162,7 @@ double TProducts::GetSymbolUSDPrice(std::string_view symbol) const {
 double TProducts::GetCrossSymbolMUSDPrice(std::string_view symbol) const {
   double price = 0.0;
   for (const TProductItem& product : *this) {
-    if (!SameText(product.Symbol, symbol)) continue;
+    if (!SameKey(product.Symbol, symbol)) continue;
     if (product.itype != kDirectQuote) {
       WriteLogFmt("Error, GetCrossSymbolMUSDPrice symbol:%s itype:%d", std::string(symbol).c_str(),
                   product.itype);

@@ -1,0 +1,128 @@
+// The quote hot path of the domain model: a quote updates the product list, then the
+// open-position list, then the account is recomputed when a position changed. Reports quotes
+// per second per stage and for the whole path, and heap allocations per quote (the path
+// must not allocate).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "model/UCustBillItem.h"
+#include "model/UCustomers.h"
+#include "model/UProducts.h"
+#include "model/UQuoteRecord.h"
+
+namespace {
+
+std::atomic<std::uint64_t> gAllocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kProductCount = 20;
+constexpr int kBillCount = 200;
+constexpr int kQuoteCount = 4096;
+
+const std::array<const char*, kProductCount> kSymbols{
+    "EURUSD", "GBPUSD", "AUDUSD", "NZDUSD", "USDJPY", "USDCHF", "USDCAD", "EURJPY", "EURGBP", "EURCHF",
+    "GBPJPY", "GBPCHF", "AUDJPY", "CADJPY", "CHFJPY", "EURAUD", "XAUUSD", "XAGUSD", "USDHKD", "USDSGD"};
+
+struct Desk {
+  Desk() {
+    for (int i = 0; i < kProductCount; ++i) {
+      TProductItem* product = products.Add();
+      product->Symbol = kSymbols[i];
+      const std::string symbol = product->Symbol;
+      const bool usdFirst = symbol.starts_with("USD");
+      const bool usdLast = symbol.ends_with("USD");
+      product->itype = usdLast ? 1 : (usdFirst ? 2 : 3);
+      product->RefSymbol = "EURUSD";
+      product->CurrRefSymbol = "GBPUSD";
+      product->Digit = symbol.ends_with("JPY") ? 2 : 4;
+      product->dUnit = product->Digit == 2 ? 0.01 : 0.0001;
+      product->Bid = product->Ask = 1.0;
+    }
+    open.Products = &products;
+    pending.Products = &products;
+    for (int i = 0; i < kBillCount; ++i) {
+      TCustBillItem* bill = open.Add();
+      bill->BillId = "B";
+      bill->BillId += std::to_string(i);
+      bill->CustId = "C100";
+      bill->Symbol = kSymbols[i % kProductCount];
+      bill->itype = i % 2;
+      bill->Amount = 10000;
+      bill->OpenPrice = 1.0;
+      bill->dUnit = 0.0001;
+      bill->usedMrg = 100.0;
+    }
+    customer.CustId = "C100";
+    customer.Balance = 100000.0;
+    customer.OpenBills = &open;
+    customer.PendingBills = &pending;
+    for (int i = 0; i < kQuoteCount; ++i) {
+      TQuoteRecord& quote = quotes[static_cast<std::size_t>(i)];
+      quote.SetSymbol(kSymbols[static_cast<std::size_t>(i * 7) % kProductCount]);
+      quote.Bid = 1.0 + (i % 97) * 0.00013;
+      quote.Ask = quote.Bid + 0.0002;
+      quote.Direction = static_cast<std::int8_t>(i % 3 - 1);
+    }
+  }
+
+  TProducts products;
+  TCustBills open{TCustBillsKind::OpenPositions};
+  TCustBills pending{TCustBillsKind::PendingOrders};
+  TCustomerItem customer;
+  std::array<TQuoteRecord, kQuoteCount> quotes;
+};
+
+enum Stage { kProductsOnly, kBillsOnly, kWholePath };
+
+template <Stage stage>
+void BM_Quotes(benchmark::State& state) {
+  Desk desk;
+  std::size_t next = 0;
+  const std::uint64_t allocationsBefore = gAllocations.load();
+  for (auto _ : state) {
+    const TQuoteRecord& quote = desk.quotes[next];
+    next = (next + 1) % kQuoteCount;
+    if (stage != kBillsOnly) desk.products.TickUpdate(quote);
+    if (stage != kProductsOnly) desk.open.TickUpdate(quote);
+    if (stage == kWholePath) desk.customer.RecalcIfChanged(false);
+  }
+  benchmark::DoNotOptimize(desk.customer.Equity);
+  state.counters["quotes/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+  state.counters["allocs/quote"] = static_cast<double>(gAllocations.load() - allocationsBefore) /
+                                   static_cast<double>(state.iterations());
+}
+
+void BM_AccountRecalc(benchmark::State& state) {
+  Desk desk;
+  for (auto _ : state) desk.customer.RecalcAccount(false);
+  benchmark::DoNotOptimize(desk.customer.Equity);
+  state.counters["recalcs/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_Quotes<kProductsOnly>)->Name("BM_Quotes/products");
+BENCHMARK(BM_Quotes<kBillsOnly>)->Name("BM_Quotes/open_bills_200");
+BENCHMARK(BM_Quotes<kWholePath>)->Name("BM_Quotes/products+bills+account");
+BENCHMARK(BM_AccountRecalc);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -59,8 +59,7 @@ struct Desk {
     pending.Products = &products;
     for (int i = 0; i < kBillCount; ++i) {
       TCustBillItem* bill = open.Add();
-      bill->BillId = "B";
-      bill->BillId += std::to_string(i);
+      bill->BillId = std::to_string(i).insert(0, 1, 'B');
       bill->CustId = "C100";
       bill->Symbol = kSymbols[i % kProductCount];
       bill->itype = i % 2;

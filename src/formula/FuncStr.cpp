@@ -74,7 +74,11 @@ constexpr const char* kLibraryElement = "ChartIndicators";
 void WriteItem(QXmlStreamWriter& writer, const TIndItem& item);
 
 void WriteCollection(QXmlStreamWriter& writer, const TCollectionEx& collection) {
-  writer.writeCharacters(BytesToXmlText("(" + collection.ClassName() + ")"));
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) on "(" + name + ")" at -O2.
+  std::string label = "(";
+  label += collection.ClassName();
+  label += ')';
+  writer.writeCharacters(BytesToXmlText(label));
   for (int i = 0; i < collection.Count(); ++i) {
     WriteItem(writer, static_cast<const TIndItem&>(*collection.Items(i)));
   }

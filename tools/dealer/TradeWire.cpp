@@ -1,0 +1,109 @@
+#include "TradeWire.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/ToolsUtils.h"
+
+TFrameReader::TStatus TFrameReader::Next(std::string& payload) {
+  const std::string_view unread = std::string_view(buffer_).substr(head_);
+  const std::size_t from = scanned_ > kFrameMarker.size() ? scanned_ - kFrameMarker.size() + 1 : 0;
+  const std::size_t end = unread.find(kFrameMarker, from);
+  if (end == std::string_view::npos) {
+    scanned_ = unread.size();
+    if (head_ > 0 && head_ >= buffer_.size() / 2) {  // keep the buffer from creeping
+      buffer_.erase(0, head_);
+      head_ = 0;
+    }
+    return unread.size() > kMaxClientFrameSize ? TStatus::Overflow : TStatus::NeedMore;
+  }
+  const std::string frame(unread.substr(0, end));
+  head_ += end + kFrameMarker.size();
+  scanned_ = 0;
+  if (head_ == buffer_.size()) {
+    buffer_.clear();
+    head_ = 0;
+  }
+  if (frame.size() > kMaxClientFrameSize) return TStatus::Overflow;
+  if (frame.empty() || frame == kKeepAlivePayload) return TStatus::Skipped;
+  if (!compressed_) {
+    payload = frame;
+    return TStatus::Message;
+  }
+  // The declared length is checked before anything is inflated.
+  if (frame.size() < 4 || ReadUInt32(frame.data()) > kMaxClientFrameSize) return TStatus::Malformed;
+  return DecompressBytes(frame, payload) ? TStatus::Message : TStatus::Malformed;
+}
+
+std::string EncodeFrame(std::string_view payload, bool compress) {
+  std::string frame = compress && !payload.empty() ? CompressBytes(payload) : std::string(payload);
+  frame += kFrameMarker;
+  return frame;
+}
+
+void AppendUInt16(std::string& out, std::uint16_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>(value >> 8);
+}
+
+void AppendInt32(std::string& out, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((bits >> shift) & 0xFF);
+}
+
+std::uint16_t ReadUInt16(const char* data) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+std::uint32_t ReadUInt32(const char* data) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+std::string TradingPayload(std::uint32_t id, std::uint16_t code, std::string_view body) {
+  std::string payload;
+  payload.reserve(kTradingHeaderSize + body.size());
+  AppendInt32(payload, static_cast<std::int32_t>(id));
+  AppendUInt16(payload, code);
+  payload += body;
+  return payload;
+}
+
+std::string TTradeResult::Encode() const {
+  std::string out(kTradeResultSize, '\0');
+  std::memcpy(out.data(), Ticket.data(), std::min(Ticket.size(), kTicketSize - 1));
+  std::memcpy(out.data() + kTicketSize, &Price, sizeof Price);
+  out[20] = static_cast<char>(Status & 0xFF);
+  out[21] = static_cast<char>(Status >> 8);
+  out[22] = static_cast<char>(ErrorCode & 0xFF);
+  out[23] = static_cast<char>(ErrorCode >> 8);
+  return out;
+}
+
+namespace {
+
+// Text up to the first zero byte of a fixed-size field.
+std::string FixedText(std::string_view field) { return std::string(field.substr(0, field.find('\0'))); }
+
+}  // namespace
+
+bool TPasswordChange::Decode(std::string_view body) {
+  if (body.size() != kPasswordChangeSize) return false;
+  CustId = FixedText(body.substr(0, 20));
+  Kind = static_cast<std::uint8_t>(body[20]);
+  Credential = FixedText(body.substr(21, 20));
+  return true;
+}
+
+std::string RecordBytes(const TCollectionItemEx& item) {
+  TMemoryStream stream;
+  item.WriteToStream(stream);
+  return stream.Take();
+}
+
+bool ReadRecord(std::string_view body, TCollectionItemEx& item) {
+  std::size_t consumed = 0;
+  return item.ReadObjectFromBuf(body.data(), body.size(), consumed);
+}

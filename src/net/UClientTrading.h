@@ -1,0 +1,206 @@
+#pragma once
+// The trading operations: one method per request of the dealing server, and the dispatcher
+// that turns the server's pushes into updates of the data module's collections followed by
+// change notifications. The collections are not owned; the data module hands them over.
+//
+// Notifications in this layer are single owner callbacks: std::function members named
+// On..., sender first, called only when set.
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "net/UIPTrading.h"
+#include "net/UTradeRecords.h"
+
+class TClientConfig;
+class TCompanyItem;
+class TCompParams;
+class TCustBill_Query;
+class TCustBillItem;
+class TCustBills;
+class TCustFund_Query;
+class TCustFunds;
+class TCustFundSumms;
+class TCustHistorys;
+class TCustomerItem;
+class TCollectionEx;
+class TCollectionItemEx;
+class TMails;
+class TProducts;
+class TSYSParams;
+class TSYSResources;
+class TTickContainer;
+
+// Request, result and push codes of the trading connection.
+namespace tradecode {
+constexpr std::uint16_t kChangePassword = 20;
+constexpr std::uint16_t kDone = 101;
+constexpr std::uint16_t kLoggedIn = 103;
+constexpr std::uint16_t kNoRecords = 106;
+constexpr std::uint16_t kLoginEnded = 108;
+constexpr std::uint16_t kCustomer = 301;
+constexpr std::uint16_t kRegisterCustomer = 303;
+constexpr std::uint16_t kLogin = 306;
+constexpr std::uint16_t kReLogin = 307;
+constexpr std::uint16_t kRefreshAccount = 323;
+constexpr std::uint16_t kCompany = 2001;
+constexpr std::uint16_t kProducts = 2012;
+constexpr std::uint16_t kSysParams = 2041;
+constexpr std::uint16_t kCompParams = 2501;
+constexpr std::uint16_t kOpenBillsChanged = 5105;
+constexpr std::uint16_t kPendBillsChanged = 5106;
+constexpr std::uint16_t kHistorysAdded = 5108;
+constexpr std::uint16_t kDeletePendOrder = 5203;
+constexpr std::uint16_t kModifyOrder = 5205;
+constexpr std::uint16_t kNewOrder = 5301;
+constexpr std::uint16_t kNewOrderResult = 5302;
+constexpr std::uint16_t kNewOrderResult2 = 5303;
+constexpr std::uint16_t kCloseOrder = 5304;
+constexpr std::uint16_t kCloseOrderResult = 5305;
+constexpr std::uint16_t kCloseOrderResult2 = 5306;
+constexpr std::uint16_t kCloseAll = 5307;
+constexpr std::uint16_t kFundSumms = 6001;
+constexpr std::uint16_t kFunds = 6003;
+constexpr std::uint16_t kQueryBills = 6021;
+constexpr std::uint16_t kQueryHistorys = 6022;
+constexpr std::uint16_t kOpenBills = 6030;
+constexpr std::uint16_t kPendBills = 6031;
+constexpr std::uint16_t kClientReady = 6501;
+constexpr std::uint16_t kMails = 6514;
+}  // namespace tradecode
+
+// Client-side error codes; their texts come from the resource table under the decimal code.
+constexpr std::int32_t kErrorUnknown = 10001;
+constexpr std::int32_t kErrorNetwork = 10002;
+constexpr std::int32_t kErrorSerialization = 10003;
+constexpr std::int32_t kErrorTrade = 30000;
+
+// The company id of the top company (GetCompany).
+inline constexpr const char* kTopCompanyId = "root";
+
+// What the open trade dialog implements to receive the result of the order it posted.
+class TOrderResultReceiver {
+ public:
+  virtual void OrderResult(const TTradeResult& result) = 0;
+
+ protected:
+  ~TOrderResultReceiver() = default;
+};
+
+class TClientTrading {
+ public:
+  using TNotifyEvent = std::function<void(TClientTrading* sender)>;
+
+  TClientTrading();
+  ~TClientTrading();
+  TClientTrading(const TClientTrading&) = delete;
+  TClientTrading& operator=(const TClientTrading&) = delete;
+
+  TNotifyEvent OnCompanyChanged;
+  TNotifyEvent OnCustomerChanged;
+  TNotifyEvent OnProductsChanged;
+  TNotifyEvent OnOpenBillsChanged;
+  TNotifyEvent OnPendBillsChanged;
+  TNotifyEvent OnHistorysChanged;
+  // Copied into the link's TimeOut at every connect, in milliseconds.
+  std::uint32_t TimeOut = 5000;
+  TNotifyEvent OnMailsChanged;
+  // The server ended the login (push 108). Raised through the event queue, never from inside
+  // the push: the owner ends the program there.
+  TNotifyEvent OnLoginEnded;
+  // 1 after a customer login: every (re)connect then logs in again.
+  std::uint8_t LoginKind = 0;
+
+  // The data module's objects (not owned): targets of loads and pushes.
+  TClientConfig* Config = nullptr;
+  TCompParams* CompParams = nullptr;
+  TProducts* Products = nullptr;
+  TSYSParams* SYSParams = nullptr;
+  TCompanyItem* Company = nullptr;  // the customer's company
+  TCustomerItem* Customer = nullptr;
+  TSYSResources* Resources = nullptr;
+  TTickContainer* TickContainer = nullptr;
+  TCustBills* OpenBills = nullptr;
+  TCustBills* PendBills = nullptr;
+  TCustHistorys* Historys = nullptr;
+  TMails* Mails = nullptr;
+  // The trade dialog waiting for a posted order's result, or null.
+  TOrderResultReceiver* ActiveDialog = nullptr;
+
+  TIPClientTrading& Link() { return link_; }
+  bool Connected() const { return link_.Connected(); }
+  // Connects with the configuration's server and proxy settings, or disconnects.
+  void SetActive(bool active);
+
+  // Logs the customer in (CustId, password credential and itype set by the caller); up to
+  // three attempts while the request fails on the network. errorCode: 10002 for a network
+  // failure, else the server's code.
+  bool Login(std::int32_t& errorCode);
+  bool CustomerReLogin(const TCustomerItem& customer, std::string& errorText);
+  bool GetSysParams(std::string& errorText);
+  // Reads the company (compId "root" is the top company), keeping its Online value.
+  bool GetCompany(const std::string& compId, TCompanyItem& company, std::string& errorText);
+  bool GetCustomer(const std::string& custId, std::string& errorText);
+  bool GetProducts(std::string& errorText);
+  bool GetCompParams(const std::string& compId, std::string& errorText);
+  bool QueryBills(const TCustBill_Query& query, TCustBills& target, std::string& errorText);
+  // State 1 loads the open positions, 2 the pending orders.
+  bool QueryBillsByState(const std::string& custId, std::int32_t state, std::string& errorText);
+  bool QueryHistorys(const TCustBill_Query& query, TCustHistorys& target, std::string& errorText);
+  // The closed trades of the last day of server time.
+  bool QueryTodayHistorys(const std::string& custId, std::string& errorText);
+  bool QueryFunds(const TCustFund_Query& query, TCustFunds& target, std::string& errorText);
+  bool QueryFundSumms(const TCustFund_Query& query, TCustFundSumms& target, std::string& errorText);
+  bool DeletePendOrder(const TCustBillItem& bill, std::string& errorText);
+  // Sends the bill with its new Stop and Limit.
+  bool ModifyOrder(const TCustBillItem& bill, std::string& errorText);
+  // credential: PasswordCredential of the new password.
+  bool ChangePassword(const std::string& custId, std::uint8_t kind, const std::string& credential,
+                      std::string& errorText);
+  // On success the record holds what the server sent back (with its new CustId).
+  bool RegisterCustomer(TCustomerItem& customer, std::string& errorText);
+  // Posted without waiting: the outcome arrives as a trade result push.
+  bool PostNewOrder(const TCustBillItem& bill, std::string& errorText);
+  bool PostCloseOrder(const TCustBillItem& bill, std::string& errorText);
+  bool PostCloseAll(const std::string& custId);
+  bool PostRefreshAccount(const std::string& custId);
+  bool PostClientReady();
+
+  // Adds every product's symbol to the quote store.
+  void RegisterProducts();
+  // The localized text of an error code, with the default (UTF-8 source text) when the
+  // resource table lacks it.
+  std::string ErrorText(std::int64_t code, std::string_view defaultText);
+
+ private:
+  struct TResponse {
+    std::int16_t Code = 0;
+    const char* Body = nullptr;
+    std::int32_t Length = 0;
+    std::uint16_t UCode() const { return static_cast<std::uint16_t>(Code); }
+    std::string_view Bytes() const { return {Body, static_cast<std::size_t>(Length)}; }
+  };
+
+  bool Request(std::uint16_t code, std::string_view body, TResponse& response);
+  bool Post(std::uint16_t code, std::string_view body);
+  bool TradeOperation(std::uint16_t code, const TCustBillItem& bill, std::string& errorText);
+  bool PostBill(std::uint16_t code, const TCustBillItem& bill, std::string& errorText);
+  bool Fail(std::int64_t code, std::string_view defaultText, std::string& errorText);
+  // The server's code in the first 4 bytes of the body, as text with the default.
+  bool FailWithServerCode(const TResponse& response, std::string_view defaultText, std::string& errorText);
+
+  void HandleConnected();
+  void HandlePush(std::uint16_t code, const char* body, std::int32_t length);
+  bool ReadCustomer(std::string_view body);
+  bool ReadCompany(std::string_view body, TCompanyItem& company);
+  bool ReadProducts(std::string_view body);
+  bool MergePush(TCustBills& target, std::string_view body);
+  void RaiseCustomerChanged();
+  static void Raise(const TNotifyEvent& event, TClientTrading* sender);
+
+  TIPClientTrading link_;
+  // Queued calls (push 108) are dropped when the component is gone.
+  QObject queueContext_;
+};

@@ -1,0 +1,795 @@
+// The trading operations against a scripted dealer on loopback: each operation's success and
+// failure answers, the login retries, the automatic re-login, and every push.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+
+#include "NetTestSupport.h"
+#include "TestSupport.h"
+#include "core/ToolsUtils.h"
+#include "core/UClientConfig.h"
+#include "core/UGbk.h"
+#include "model/UCompParams.h"
+#include "model/UCompanys.h"
+#include "model/UCustBillItem.h"
+#include "model/UCustFunds.h"
+#include "model/UCustomers.h"
+#include "model/UMails.h"
+#include "model/UProducts.h"
+#include "model/USYSParams.h"
+#include "model/USYSResources.h"
+#include "net/UClientTrading.h"
+#include "net/UTickContainer.h"
+
+using nettest::PayloadCode;
+using nettest::PayloadId;
+using nettest::TLogCapture;
+using nettest::TradingPayload;
+using nettest::TScriptedPeer;
+using testsupport::WaitUntil;
+
+namespace {
+
+std::string RecordBytes(const TCollectionItemEx& record) {
+  TMemoryStream stream;
+  record.WriteToStream(stream);
+  return stream.Bytes();
+}
+
+template <class Record>
+Record ReadRecord(const std::string& bytes) {
+  Record record;
+  std::size_t consumed = 0;
+  EXPECT_TRUE(record.ReadObjectFromBuf(bytes.data(), bytes.size(), consumed));
+  return record;
+}
+
+std::string Int32Bytes(std::int32_t value) {
+  std::string bytes(4, '\0');
+  std::memcpy(bytes.data(), &value, 4);
+  return bytes;
+}
+
+std::string TradeResultBytes(std::uint16_t status, std::uint16_t error, const std::string& billId = "B100") {
+  return TTradeResult{billId, 1.2345, status, error}.Encode();
+}
+
+TCustBillItem MakeBill(const std::string& billId, std::int32_t state, const std::string& symbol = "EURUSD") {
+  TCustBillItem bill;
+  bill.BillId = billId;
+  bill.CustId = "C001";
+  bill.State = state;
+  bill.Symbol = symbol;
+  bill.Amount = 100000;
+  bill.usedMrg = 1000.0;
+  bill.MTMpl = 50.0;
+  bill.itype = kSideBuy;
+  return bill;
+}
+
+TProductItem MakeProduct(const std::string& symbol, double unit) {
+  TProductItem product;
+  product.Symbol = symbol;
+  product.DSymbol = symbol + ".D";
+  product.dUnit = unit;
+  product.Pips = 3;
+  product.Digit = DigitsOfUnit(unit);
+  return product;
+}
+
+// A record list body.
+template <class Record>
+std::string ListBytes(const std::vector<Record>& records) {
+  std::string bytes;
+  for (const Record& record : records) bytes += RecordBytes(record);
+  return bytes;
+}
+
+// Bytes that do not read as any record: a string length far past the end.
+const std::string kGarbage = std::string("\xff\xff\xff\x7f", 4) + "xx";
+
+std::string Gbk(const char* utf8) { return Utf8ToGbk(utf8); }
+
+struct TAnswer {
+  std::uint16_t Code = 0;
+  std::string Body;
+  bool Silent = false;  // no answer at all: the request times out
+};
+const TAnswer kNoAnswer{0, "", true};
+
+class TradingTest : public ::testing::Test {
+ protected:
+  TradingTest()
+      : peer(true),
+        config(nullptr),
+        openBills(TCustBillsKind::OpenPositions),
+        pendBills(TCustBillsKind::PendingOrders) {
+    config.ZOR_Host = "127.0.0.1";
+    config.Trade_Port = peer.Port();
+    config.ProxyIs = 0;
+    customer.CustId = "C001";
+    customer.OpenBills = &openBills;
+    customer.PendingBills = &pendBills;
+    openBills.Products = &products;
+    pendBills.Products = &products;
+    trading.Config = &config;
+    trading.CompParams = &compParams;
+    trading.Products = &products;
+    trading.SYSParams = &sysParams;
+    trading.Company = &company;
+    trading.Customer = &customer;
+    trading.Resources = &resources;
+    trading.TickContainer = &ticks;
+    trading.OpenBills = &openBills;
+    trading.PendBills = &pendBills;
+    trading.Historys = &historys;
+    trading.Mails = &mails;
+    trading.TimeOut = 3000;
+    for (auto [event, name] : {std::pair{&trading.OnCompanyChanged, "company"},
+                               {&trading.OnCustomerChanged, "customer"},
+                               {&trading.OnProductsChanged, "products"},
+                               {&trading.OnOpenBillsChanged, "open"},
+                               {&trading.OnPendBillsChanged, "pending"},
+                               {&trading.OnHistorysChanged, "history"},
+                               {&trading.OnMailsChanged, "mails"},
+                               {&trading.OnLoginEnded, "ended"}}) {
+      *event = [this, name = std::string(name)](TClientTrading* sender) {
+        EXPECT_EQ(sender, &trading);
+        ++raised[name];
+      };
+    }
+    peer.OnMessage = [this](const std::string& payload) { Serve(payload); };
+  }
+
+  void Connect() {
+    trading.SetActive(true);
+    ASSERT_TRUE(trading.Connected());
+    ASSERT_TRUE(WaitUntil([&] { return peer.HasClient(); }));
+  }
+
+  // Answers are taken in order; the last one of a code repeats.
+  void Script(std::uint16_t code, std::vector<TAnswer> script) {
+    answers[code] = std::deque<TAnswer>(script.begin(), script.end());
+  }
+
+  void Push(std::uint16_t code, const std::string& body) { peer.SendMessage(TradingPayload(0, code, body)); }
+
+  // Sends a push and waits until the named notification count reaches the expected one.
+  void PushAndWait(std::uint16_t code, const std::string& body, const std::string& event, int count = 1) {
+    Push(code, body);
+    ASSERT_TRUE(WaitUntil([&] { return raised[event] >= count; })) << "push " << code << " raised no " << event;
+  }
+
+  // A push that changes nothing visible: a marker push behind it shows that it was handled.
+  void PushAndSettle(std::uint16_t code, const std::string& body) {
+    Push(code, body);
+    const int before = raised["mails"];
+    PushAndWait(tradecode::kMails, "", "mails", before + 1);
+  }
+
+  std::vector<std::string> RequestsOf(std::uint16_t code) const {
+    std::vector<std::string> bodies;
+    for (const auto& [requestCode, body] : requests)
+      if (requestCode == code) bodies.push_back(body);
+    return bodies;
+  }
+
+  std::string Text(std::int64_t code, const char* utf8Default) {
+    return resources.GetResByNumber("", code, Gbk(utf8Default));
+  }
+
+  void Serve(const std::string& payload) {
+    const std::uint16_t code = PayloadCode(payload);
+    requests.emplace_back(code, payload.substr(6));
+    auto found = answers.find(code);
+    if (found == answers.end() || found->second.empty()) return;
+    const TAnswer answer = found->second.front();
+    if (found->second.size() > 1) found->second.pop_front();
+    if (answer.Silent || PayloadId(payload) == 0) return;
+    peer.SendMessage(TradingPayload(PayloadId(payload), answer.Code, answer.Body));
+  }
+
+  TLogCapture log;
+  TScriptedPeer peer;
+  TClientConfig config;
+  TSYSResources resources;
+  TSYSParams sysParams;
+  TProducts products;
+  TCompParams compParams;
+  TCompanyItem company;
+  TCustomerItem customer;
+  TCustBills openBills;
+  TCustBills pendBills;
+  TCustHistorys historys;
+  TMails mails;
+  TTickContainer ticks;
+  TClientTrading trading;
+  std::map<std::uint16_t, std::deque<TAnswer>> answers;
+  std::vector<std::pair<std::uint16_t, std::string>> requests;
+  std::map<std::string, int> raised;
+};
+
+// ---- Logging in
+
+TEST_F(TradingTest, LoginSendsTheCustomerAndMarksItOnline) {
+  customer.password = PasswordCredential("secret");
+  customer.itype = 1;
+  Script(tradecode::kLogin, {{tradecode::kLoggedIn, ""}});
+  Connect();
+  std::int32_t error = -1;
+  ASSERT_TRUE(trading.Login(error));
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(customer.bOnline, 1);
+  EXPECT_EQ(trading.LoginKind, 1);
+  const auto sent = RequestsOf(tradecode::kLogin);
+  ASSERT_EQ(sent.size(), 1u);
+  const auto record = ReadRecord<TCustomerItem>(sent[0]);
+  EXPECT_EQ(record.CustId, "C001");
+  EXPECT_EQ(record.password, PasswordCredential("secret"));
+  EXPECT_EQ(record.itype, 1);
+}
+
+TEST_F(TradingTest, LoginRetriesOnlyAfterNetworkFailures) {
+  struct TCase {
+    const char* Name;
+    std::vector<TAnswer> Script;
+    bool Ok;
+    std::int32_t Error;
+    std::size_t Attempts;
+  };
+  const std::vector<TCase> cases{
+      {"wrong password", {{104, Int32Bytes(20005)}}, false, 20005, 1},
+      {"two time-outs, then in", {kNoAnswer, kNoAnswer, {tradecode::kLoggedIn, ""}}, true, 0, 3},
+      {"three time-outs", {kNoAnswer}, false, kErrorNetwork, 3},
+      {"time-out, then refused", {kNoAnswer, {104, Int32Bytes(20004)}}, false, 20004, 2},
+  };
+  trading.TimeOut = 150;
+  Connect();
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Name);
+    requests.clear();
+    customer.bOnline = 0;
+    trading.LoginKind = 0;
+    Script(tradecode::kLogin, test.Script);
+    std::int32_t error = -1;
+    EXPECT_EQ(trading.Login(error), test.Ok);
+    EXPECT_EQ(error, test.Error);
+    EXPECT_EQ(RequestsOf(tradecode::kLogin).size(), test.Attempts);
+    EXPECT_EQ(customer.bOnline, test.Ok ? 1 : 0);
+    EXPECT_EQ(trading.LoginKind, test.Ok ? 1 : 0);
+  }
+}
+
+TEST_F(TradingTest, LoginWithoutAServerFailsWithTheNetworkCode) {
+  config.Trade_Port = nettest::UnusedPort();
+  std::int32_t error = 0;
+  EXPECT_FALSE(trading.Login(error));
+  EXPECT_EQ(error, kErrorNetwork);
+}
+
+TEST_F(TradingTest, EveryReconnectLogsInAgainOnceLoggedIn) {
+  Script(tradecode::kLogin, {{tradecode::kLoggedIn, ""}});
+  Script(tradecode::kReLogin, {{tradecode::kLoggedIn, ""}});
+  trading.Link().KeepAliveInterval = 100;
+  Connect();
+  EXPECT_TRUE(RequestsOf(tradecode::kReLogin).empty()) << "no re-login before the first login";
+  std::int32_t error = 0;
+  ASSERT_TRUE(trading.Login(error));
+
+  peer.DropClient();
+  ASSERT_TRUE(WaitUntil([&] { return !RequestsOf(tradecode::kReLogin).empty(); }));
+  EXPECT_EQ(ReadRecord<TCustomerItem>(RequestsOf(tradecode::kReLogin)[0]).CustId, "C001");
+  EXPECT_EQ(peer.Connections(), 2);
+}
+
+TEST_F(TradingTest, CustomerReLoginReportsTheServerCode) {
+  Script(tradecode::kReLogin, {{104, Int32Bytes(20003)}});
+  Connect();
+  std::string text;
+  EXPECT_FALSE(trading.CustomerReLogin(customer, text));
+  EXPECT_EQ(text, Text(20003, ""));
+  EXPECT_EQ(text, Gbk("帐号不存在,操作失败"));
+  // A code the table lacks: the operation's default text.
+  Script(tradecode::kReLogin, {{104, Int32Bytes(29999)}});
+  EXPECT_FALSE(trading.CustomerReLogin(customer, text));
+  EXPECT_EQ(text, Gbk("帐号或密码错误，登录失败."));
+}
+
+// ---- Loading
+
+TEST_F(TradingTest, GetSysParamsReplacesTheParameters) {
+  TSYSParamItem param;
+  param.ParamId = "PendBillUseMrg";
+  param.ParamValue = "1";
+  param.State = 1;
+  sysParams.Add()->ParamId = "stale";
+  Script(tradecode::kSysParams, {{tradecode::kSysParams, ListBytes(std::vector{param, param})},
+                                 {2040, ""},
+                                 {tradecode::kSysParams, kGarbage}});
+  Connect();
+  std::string text;
+  ASSERT_TRUE(trading.GetSysParams(text));
+  ASSERT_EQ(sysParams.Count(), 2);
+  EXPECT_EQ(sysParams.GetIntParam("PendBillUseMrg", 0), 1);
+
+  text.clear();
+  EXPECT_FALSE(trading.GetSysParams(text));
+  EXPECT_EQ(text, "") << "another result code fails without a text";
+  EXPECT_FALSE(trading.GetSysParams(text));
+  EXPECT_EQ(text, Gbk("未知的错误."));
+}
+
+TEST_F(TradingTest, GetCompanyReadsTheRecordAndKeepsItsOnlineValue) {
+  TCompanyItem sent;
+  sent.CompId = "root";
+  sent.CName = "Top";
+  sent.Online = 0;
+  TCompanyItem target;
+  target.Online = 1;
+  target.CName = "before";
+  Script(tradecode::kCompany, {{tradecode::kCompany, RecordBytes(sent)}, {tradecode::kCompany, kGarbage}, {7, ""}});
+  Connect();
+  std::string text;
+  ASSERT_TRUE(trading.GetCompany(kTopCompanyId, target, text));
+  EXPECT_EQ(RequestsOf(tradecode::kCompany)[0], "root");
+  EXPECT_EQ(target.CName, "Top");
+  EXPECT_EQ(target.Online, 1);
+  EXPECT_EQ(raised["company"], 1);
+
+  target.CName = "kept";
+  EXPECT_FALSE(trading.GetCompany("C", target, text));
+  EXPECT_EQ(text, Gbk("未知的错误."));
+  EXPECT_EQ(target.CName, "kept") << "a bad body leaves the record alone";
+  text.clear();
+  EXPECT_FALSE(trading.GetCompany("C", target, text));
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(raised["company"], 1);
+}
+
+TEST_F(TradingTest, GetCustomerRecomputesTheAccount) {
+  customer.bOnline = 1;
+  openBills.Add()->Assign(MakeBill("B1", kBillStateOpen));
+  TCustomerItem sent;
+  sent.CustId = "C001";
+  sent.Balance = 5000.0;
+  sent.bOnline = 0;
+  Script(tradecode::kCustomer, {{tradecode::kCustomer, RecordBytes(sent)}, {tradecode::kCompany, RecordBytes(sent)}});
+  Connect();
+  std::string text;
+  ASSERT_TRUE(trading.GetCustomer("C001", text));
+  EXPECT_EQ(RequestsOf(tradecode::kCustomer)[0], "C001");
+  EXPECT_EQ(customer.Balance, 5000.0);
+  EXPECT_EQ(customer.bOnline, 1);
+  EXPECT_EQ(customer.usedMrg, 1000.0) << "the account was recomputed from the open positions";
+  EXPECT_EQ(customer.Equity, 5050.0);
+  EXPECT_EQ(customer.OpenBills, &openBills) << "fields outside the record stay";
+  EXPECT_EQ(raised["customer"], 1);
+
+  EXPECT_FALSE(trading.GetCustomer("C001", text));
+  EXPECT_EQ(text, Gbk("未知的错误."));
+}
+
+TEST_F(TradingTest, GetProductsRegistersEverySymbolWithTheQuoteStore) {
+  const std::string list = ListBytes(std::vector{MakeProduct("EURUSD", 0.0001), MakeProduct("XAUUSD", 0.01)});
+  Script(tradecode::kProducts, {{tradecode::kProducts, list}, {tradecode::kNoRecords, ""}});
+  Connect();
+  std::string text;
+  ASSERT_TRUE(trading.GetProducts(text));
+  ASSERT_TRUE(trading.GetProducts(text) == false);
+  EXPECT_EQ(text, Gbk("未知的错误."));
+  EXPECT_EQ(products.Count(), 2);
+  ASSERT_EQ(ticks.Count(), 2);
+  TSymbolTicks* gold = nullptr;
+  ASSERT_TRUE(ticks.FindSymbol("xauusd", gold));
+  EXPECT_EQ(gold->DSymbol, "XAUUSD.D");
+  EXPECT_EQ(gold->Digit, 2);
+  EXPECT_EQ(gold->Pips, 3);
+  EXPECT_EQ(raised["products"], 1);
+}
+
+TEST_F(TradingTest, GetCompParamsFailsWithoutAText) {
+  TCompParamItem row;
+  row.CompId = "CO";
+  row.Symbol = "EURUSD";
+  Script(tradecode::kCompParams, {{tradecode::kCompParams, ListBytes(std::vector{row})}, {1, ""}});
+  Connect();
+  std::string text;
+  ASSERT_TRUE(trading.GetCompParams("CO", text));
+  EXPECT_EQ(RequestsOf(tradecode::kCompParams)[0], "CO");
+  EXPECT_EQ(compParams.Count(), 1);
+  EXPECT_FALSE(trading.GetCompParams("CO", text));
+  EXPECT_EQ(text, "");
+}
+
+// ---- Queries
+
+TEST_F(TradingTest, QueryBillsAcceptsItsFourResultCodes) {
+  const std::string two = ListBytes(std::vector{MakeBill("B1", 1), MakeBill("B2", 1)});
+  struct TCase {
+    std::uint16_t Code;
+    std::string Body;
+    bool Ok;
+    int Count;
+  };
+  const std::vector<TCase> cases{
+      {tradecode::kQueryBills, two, true, 2},       {tradecode::kNoRecords, "", true, 0},
+      {tradecode::kOpenBills, two, true, 2},        {tradecode::kPendBills, two, true, 2},
+      {tradecode::kQueryHistorys, two, false, 3},  // untouched
+      {tradecode::kQueryBills, RecordBytes(MakeBill("B1", 1)) + kGarbage, false, 1},
+  };
+  Connect();
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Code);
+    TCustBills target(TCustBillsKind::OpenPositions);
+    for (int i = 0; i < 3; ++i) target.Add();
+    Script(tradecode::kQueryBills, {{test.Code, test.Body}});
+    std::string text;
+    EXPECT_EQ(trading.QueryBills(TCustBill_Query{}, target, text), test.Ok);
+    EXPECT_EQ(target.Count(), test.Count);
+    EXPECT_EQ(text, "");
+  }
+}
+
+TEST_F(TradingTest, QueryBillsByStateFillsTheListOfThatState) {
+  Script(tradecode::kQueryBills, {{tradecode::kQueryBills, ListBytes(std::vector{MakeBill("P1", 2)})}});
+  Connect();
+  std::string text;
+  ASSERT_TRUE(trading.QueryBillsByState("C001", kBillStatePending, text));
+  EXPECT_EQ(pendBills.Count(), 1);
+  EXPECT_EQ(openBills.Count(), 0);
+  const auto query = ReadRecord<TCustBill_Query>(RequestsOf(tradecode::kQueryBills)[0]);
+  EXPECT_EQ(query.BillState, 2);
+  EXPECT_EQ(query.CustId, "C001");
+  EXPECT_EQ(query.CustiType, -1);
+  EXPECT_EQ(query.CompId, "");
+  EXPECT_EQ(query.subCust, 1);
+  EXPECT_FALSE(trading.QueryBillsByState("C001", 3, text));
+}
+
+TEST_F(TradingTest, QueryHistorysAcceptsOnlyItsOwnCode) {
+  TCustHistoryItem closed;
+  closed.OPENBILLID = "B1";
+  Script(tradecode::kQueryHistorys, {{tradecode::kNoRecords, ""}, {tradecode::kQueryHistorys, RecordBytes(closed)}});
+  Connect();
+  std::string text;
+  EXPECT_FALSE(trading.QueryTodayHistorys("C001", text));
+  const TDateTime before = sysParams.ServerNow();
+  ASSERT_TRUE(trading.QueryTodayHistorys("C001", text));
+  EXPECT_EQ(historys.Count(), 1);
+  const auto query = ReadRecord<TCustBill_Query>(RequestsOf(tradecode::kQueryHistorys)[1]);
+  EXPECT_EQ(query.BillState, 1);
+  EXPECT_EQ(query.CustiType, -1);
+  EXPECT_EQ(query.subCust, 1);
+  EXPECT_NEAR(query.dtEnd, before, 1.0 / 24 / 60);
+  EXPECT_DOUBLE_EQ(query.dtEnd - query.dtStart, 1.0);
+}
+
+TEST_F(TradingTest, FundQueriesAcceptTheirCodeAndNoRecords) {
+  TCustFundItem fund;
+  fund.BILLID = "F1";
+  TCustFundSummItem summary;
+  summary.CustId = "C001";
+  Script(tradecode::kFunds, {{tradecode::kFunds, RecordBytes(fund)}, {tradecode::kNoRecords, ""}, {6004, ""}});
+  Script(tradecode::kFundSumms,
+         {{tradecode::kFundSumms, RecordBytes(summary)}, {tradecode::kNoRecords, ""}, {6002, ""}});
+  Connect();
+  TCustFund_Query query;
+  query.CustId = "C001";
+  TCustFunds funds;
+  TCustFundSumms summaries;
+  std::string text;
+  ASSERT_TRUE(trading.QueryFunds(query, funds, text));
+  EXPECT_EQ(funds.Count(), 1);
+  EXPECT_EQ(ReadRecord<TCustFund_Query>(RequestsOf(tradecode::kFunds)[0]).CustId, "C001");
+  ASSERT_TRUE(trading.QueryFunds(query, funds, text));
+  EXPECT_EQ(funds.Count(), 0);
+  EXPECT_FALSE(trading.QueryFunds(query, funds, text));
+  ASSERT_TRUE(trading.QueryFundSumms(query, summaries, text));
+  EXPECT_EQ(summaries.Count(), 1);
+  ASSERT_TRUE(trading.QueryFundSumms(query, summaries, text));
+  EXPECT_EQ(summaries.Count(), 0);
+  EXPECT_FALSE(trading.QueryFundSumms(query, summaries, text));
+}
+
+// ---- Orders
+
+TEST_F(TradingTest, TradeOperationsReadTheTradeResult) {
+  struct TCase {
+    const char* Name;
+    TAnswer Answer;
+    bool Ok;
+    std::int64_t TextCode;
+  };
+  const std::vector<TCase> cases{
+      {"done", {tradecode::kDone, TradeResultBytes(kTradeStatusDone, 0)}, true, 0},
+      {"refused", {tradecode::kDone, TradeResultBytes(5002, 30008)}, false, 30008},
+      {"23 bytes", {tradecode::kDone, TradeResultBytes(kTradeStatusDone, 0).substr(0, 23)}, false, kErrorTrade},
+      {"25 bytes", {tradecode::kDone, TradeResultBytes(kTradeStatusDone, 0) + "x"}, false, kErrorTrade},
+      {"other code with a result", {102, TradeResultBytes(5002, 30010)}, false, 30010},
+      {"other code without one", {102, "abc"}, false, kErrorTrade},
+      {"no answer", kNoAnswer, false, kErrorNetwork},
+  };
+  trading.TimeOut = 150;
+  Connect();
+  const TCustBillItem bill = MakeBill("P1", kBillStatePending);
+  for (const auto& [operation, code] :
+       {std::pair{&TClientTrading::DeletePendOrder, tradecode::kDeletePendOrder},
+        std::pair{&TClientTrading::ModifyOrder, tradecode::kModifyOrder}}) {
+    for (const TCase& test : cases) {
+      SCOPED_TRACE(std::string(test.Name) + " " + std::to_string(code));
+      Script(code, {test.Answer});
+      std::string text;
+      EXPECT_EQ((trading.*operation)(bill, text), test.Ok);
+      EXPECT_EQ(text, test.Ok ? "" : Text(test.TextCode, "?"));
+    }
+    EXPECT_EQ(ReadRecord<TCustBillItem>(RequestsOf(code).at(0)).BillId, "P1");
+  }
+  EXPECT_EQ(Text(kErrorTrade, "?"), Gbk("交易发生未知错误."));
+  EXPECT_EQ(Text(30008, "?"), Gbk("交易保证金不足，交易失败."));
+}
+
+TEST_F(TradingTest, ARecordTooLargeForTheRequestBufferIsNotSent) {
+  TCustBillItem bill = MakeBill("P1", kBillStatePending);
+  bill.AlertAlias = std::string(kRequestBufferSize, 'a');
+  Connect();
+  std::string text;
+  EXPECT_FALSE(trading.ModifyOrder(bill, text));
+  EXPECT_EQ(text, Gbk("对象序列化错误"));
+  EXPECT_FALSE(trading.PostNewOrder(bill, text));
+  EXPECT_EQ(text, Gbk("对象序列化错误"));
+  TCustomerItem large;
+  large.Address = bill.AlertAlias;
+  text.clear();
+  EXPECT_FALSE(trading.RegisterCustomer(large, text));
+  EXPECT_EQ(text, "");
+  PushAndSettle(1, "");
+  EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(TradingTest, PostedRequestsCarryIdZeroAndTheirBody) {
+  Connect();
+  std::string text;
+  ASSERT_TRUE(trading.PostNewOrder(MakeBill("N1", 1), text));
+  ASSERT_TRUE(trading.PostCloseOrder(MakeBill("B7", 1), text));
+  ASSERT_TRUE(trading.PostCloseAll("C001"));
+  ASSERT_TRUE(trading.PostRefreshAccount("C001"));
+  ASSERT_TRUE(trading.PostClientReady());
+  ASSERT_TRUE(WaitUntil([&] { return requests.size() == 5; }));
+  EXPECT_EQ(requests[0].first, tradecode::kNewOrder);
+  EXPECT_EQ(ReadRecord<TCustBillItem>(requests[0].second).BillId, "N1");
+  EXPECT_EQ(requests[1].first, tradecode::kCloseOrder);
+  EXPECT_EQ(ReadRecord<TCustBillItem>(requests[1].second).BillId, "B7");
+  EXPECT_EQ(requests[2], (std::pair<std::uint16_t, std::string>{tradecode::kCloseAll, "C001"}));
+  EXPECT_EQ(requests[3], (std::pair<std::uint16_t, std::string>{tradecode::kRefreshAccount, "C001"}));
+  EXPECT_EQ(requests[4], (std::pair<std::uint16_t, std::string>{tradecode::kClientReady, ""}));
+  for (const std::string& payload : peer.Received) EXPECT_EQ(PayloadId(payload), 0u);
+}
+
+TEST_F(TradingTest, PostingWithoutAServerFails) {
+  config.Trade_Port = nettest::UnusedPort();
+  std::string text;
+  EXPECT_FALSE(trading.PostNewOrder(MakeBill("N1", 1), text));
+  EXPECT_EQ(text, Gbk("网络连接无效或操作超时网络连接无效或操作超时"));
+  EXPECT_FALSE(trading.PostClientReady());
+}
+
+// ---- Account
+
+TEST_F(TradingTest, ChangePasswordSendsTheFortyOneByteRecord) {
+  Script(tradecode::kChangePassword, {{tradecode::kDone, ""}, {102, Int32Bytes(20006)}, {102, ""}});
+  Connect();
+  std::string text;
+  const std::string credential = PasswordCredential(" new pass ");
+  ASSERT_TRUE(trading.ChangePassword("C001", kAccountKindCustomer, credential, text));
+  const std::string sent = RequestsOf(tradecode::kChangePassword)[0];
+  ASSERT_EQ(sent.size(), kPasswordChangeSize);
+  TPasswordChange change;
+  ASSERT_TRUE(change.Decode(sent));
+  EXPECT_EQ(change.CustId, "C001");
+  EXPECT_EQ(change.Kind, 0);
+  EXPECT_EQ(change.Credential, credential);
+
+  EXPECT_FALSE(trading.ChangePassword("C001", 0, credential, text));
+  EXPECT_EQ(text, Gbk("修改密码失败"));
+  EXPECT_FALSE(trading.ChangePassword("C001", 0, credential, text));
+  EXPECT_EQ(text, Gbk("未知的错误.")) << "a refusal without a code";
+  EXPECT_FALSE(trading.ChangePassword(std::string(20, 'C'), 0, credential, text));
+  EXPECT_EQ(text, Gbk("对象序列化错误"));
+  EXPECT_EQ(RequestsOf(tradecode::kChangePassword).size(), 3u);
+}
+
+TEST_F(TradingTest, RegisterCustomerReadsBackTheNewAccount) {
+  TCustomerItem assigned;
+  assigned.CustId = "D900";
+  assigned.FirstName = "New";
+  Script(tradecode::kRegisterCustomer, {{tradecode::kDone, RecordBytes(assigned)},
+                                        {tradecode::kDone, kGarbage},
+                                        {102, Int32Bytes(20104)},
+                                        {102, Int32Bytes(29998)}});
+  Connect();
+  TCustomerItem fresh;
+  fresh.FirstName = "New";
+  std::string text;
+  ASSERT_TRUE(trading.RegisterCustomer(fresh, text));
+  EXPECT_EQ(fresh.CustId, "D900");
+  EXPECT_EQ(ReadRecord<TCustomerItem>(RequestsOf(tradecode::kRegisterCustomer)[0]).CustId, "");
+  EXPECT_FALSE(trading.RegisterCustomer(fresh, text));
+  EXPECT_EQ(text, Gbk("对象序列化错误"));
+  EXPECT_FALSE(trading.RegisterCustomer(fresh, text));
+  EXPECT_EQ(text, Gbk("新建账户重复."));
+  EXPECT_FALSE(trading.RegisterCustomer(fresh, text));
+  EXPECT_EQ(text, Gbk("新建账户未知错误."));
+}
+
+TEST_F(TradingTest, ErrorTextsWithoutAResourceTableAreTheDefaults) {
+  trading.Resources = nullptr;
+  EXPECT_EQ(trading.ErrorText(30008, "交易发生未知错误."), Gbk("交易发生未知错误."));
+  trading.Resources = &resources;
+  EXPECT_EQ(trading.ErrorText(30008, "x"), Gbk("交易保证金不足，交易失败."));
+  EXPECT_EQ(trading.ErrorText(31234, "x"), "x");
+  EXPECT_EQ(resources.GetRes("", "31234", "other"), "x") << "the missing key was added with its default";
+}
+
+// ---- Pushes
+
+class TDialog : public TOrderResultReceiver {
+ public:
+  void OrderResult(const TTradeResult& result) override { Results.push_back(result); }
+  std::vector<TTradeResult> Results;
+};
+
+TEST_F(TradingTest, PushLoginEndedIsRaisedFromTheEventQueue) {
+  Connect();
+  int endedSeenByNextPush = -1;
+  trading.OnMailsChanged = [&](TClientTrading*) { endedSeenByNextPush = raised["ended"]; };
+  // Both messages in one piece: the second is dispatched before the event loop runs again.
+  auto frame = [](std::uint16_t code) { return CompressBytes(TradingPayload(0, code, "")) + "SendOK"; };
+  peer.SendRaw(frame(tradecode::kLoginEnded) + frame(tradecode::kMails));
+  ASSERT_TRUE(WaitUntil([&] { return raised["ended"] == 1; }));
+  EXPECT_EQ(endedSeenByNextPush, 0);
+}
+
+TEST_F(TradingTest, CustomerAndCompanyPushesKeepTheOnlineFlags) {
+  customer.bOnline = 1;
+  company.Online = 1;
+  TCustomerItem sentCustomer;
+  sentCustomer.CustId = "C001";
+  sentCustomer.Balance = 777.0;
+  TCompanyItem sentCompany;
+  sentCompany.CompId = "CO";
+  Connect();
+  PushAndWait(tradecode::kCustomer, RecordBytes(sentCustomer), "customer");
+  EXPECT_EQ(customer.Balance, 777.0);
+  EXPECT_EQ(customer.Equity, 777.0) << "recomputed";
+  EXPECT_EQ(customer.bOnline, 1);
+  PushAndWait(tradecode::kCompany, RecordBytes(sentCompany), "company");
+  EXPECT_EQ(company.CompId, "CO");
+  EXPECT_EQ(company.Online, 1);
+  PushAndSettle(tradecode::kCustomer, kGarbage);
+  EXPECT_EQ(raised["customer"], 1);
+  EXPECT_EQ(customer.Balance, 777.0);
+}
+
+TEST_F(TradingTest, ProductAndParameterPushesReplaceTheLists) {
+  products.Add()->Symbol = "OLD";
+  sysParams.Add()->ParamId = "OLD";
+  TSYSParamItem param;
+  param.ParamId = "BatchCloseAll";
+  Connect();
+  PushAndWait(tradecode::kProducts, ListBytes(std::vector{MakeProduct("GBPUSD", 0.0001)}), "products");
+  ASSERT_EQ(products.Count(), 1);
+  EXPECT_EQ(products.Items(0)->Symbol, "GBPUSD");
+  TSymbolTicks* item = nullptr;
+  EXPECT_TRUE(ticks.FindSymbol("GBPUSD", item));
+  PushAndSettle(tradecode::kSysParams, RecordBytes(param));
+  ASSERT_EQ(sysParams.Count(), 1);
+  EXPECT_EQ(sysParams.Items(0)->ParamId, "BatchCloseAll");
+}
+
+TEST_F(TradingTest, OpenPositionPushesMergeAndRecomputeTheAccount) {
+  customer.Balance = 10000.0;
+  openBills.Add()->Assign(MakeBill("B1", kBillStateOpen));
+  Connect();
+  TCustBillItem changed = MakeBill("B2", kBillStateOpen);
+  changed.usedMrg = 500.0;
+  TCustBillItem closed = MakeBill("B1", 3);
+  PushAndWait(tradecode::kOpenBillsChanged, ListBytes(std::vector{changed, closed}), "customer");
+  EXPECT_EQ(raised["open"], 1);
+  ASSERT_EQ(openBills.Count(), 1);
+  EXPECT_EQ(openBills.Items(0)->BillId, "B2");
+  EXPECT_EQ(customer.usedMrg, 500.0);
+
+  // An unreadable body leaves the list alone but still recomputes and notifies the account.
+  customer.usedMrg = 0.0;
+  PushAndWait(tradecode::kOpenBillsChanged, RecordBytes(MakeBill("B3", 1)) + kGarbage, "customer", 2);
+  EXPECT_EQ(raised["open"], 1);
+  ASSERT_EQ(openBills.Count(), 1);
+  EXPECT_EQ(openBills.Items(0)->BillId, "B2");
+  EXPECT_EQ(customer.usedMrg, 500.0);
+
+  PushAndWait(tradecode::kOpenBills, ListBytes(std::vector{MakeBill("F1", 1), MakeBill("F2", 1)}), "open", 2);
+  ASSERT_EQ(openBills.Count(), 2);
+  EXPECT_EQ(openBills.Items(0)->BillId, "F1");
+}
+
+TEST_F(TradingTest, PendingOrderPushesMergeOrReplace) {
+  pendBills.Add()->Assign(MakeBill("P1", kBillStatePending));
+  Connect();
+  PushAndWait(tradecode::kPendBillsChanged, RecordBytes(MakeBill("P2", kBillStatePending)), "pending");
+  EXPECT_EQ(pendBills.Count(), 2);
+  PushAndWait(tradecode::kPendBills, RecordBytes(MakeBill("P3", kBillStatePending)), "pending", 2);
+  ASSERT_EQ(pendBills.Count(), 1);
+  EXPECT_EQ(pendBills.Items(0)->BillId, "P3");
+  PushAndWait(tradecode::kPendBills, "", "pending", 3);
+  EXPECT_EQ(pendBills.Count(), 0);
+  // Emptied and announced even when the new list does not read.
+  pendBills.Add()->Assign(MakeBill("P4", kBillStatePending));
+  PushAndWait(tradecode::kPendBills, kGarbage, "pending", 4);
+  EXPECT_EQ(pendBills.Count(), 0);
+  PushAndSettle(tradecode::kPendBillsChanged, kGarbage);
+  EXPECT_EQ(raised["pending"], 4);
+}
+
+TEST_F(TradingTest, HistoryPushesAppendOrReplace) {
+  TCustHistoryItem closed;
+  closed.OPENBILLID = "H1";
+  historys.Add()->OPENBILLID = "H0";
+  Connect();
+  PushAndWait(tradecode::kHistorysAdded, RecordBytes(closed), "history");
+  EXPECT_EQ(historys.Count(), 2);
+  PushAndWait(tradecode::kQueryHistorys, RecordBytes(closed), "history", 2);
+  EXPECT_EQ(historys.Count(), 1);
+}
+
+TEST_F(TradingTest, MailPushesAppend) {
+  TMailItem mail;
+  mail.subject = "notice";
+  mails.Add();
+  Connect();
+  PushAndWait(tradecode::kMails, ListBytes(std::vector{mail, mail}), "mails");
+  ASSERT_EQ(mails.Count(), 3);
+  EXPECT_EQ(mails.Items(2)->subject, "notice");
+}
+
+TEST_F(TradingTest, TradeResultPushesGoToTheActiveDialog) {
+  TDialog dialog;
+  Connect();
+  const std::string result = TradeResultBytes(kTradeStatusDone, 0, "T42");
+  PushAndSettle(tradecode::kNewOrderResult, result);  // nobody waiting: dropped
+  trading.ActiveDialog = &dialog;
+  for (std::uint16_t code : {tradecode::kNewOrderResult, tradecode::kNewOrderResult2, tradecode::kCloseOrderResult,
+                             tradecode::kCloseOrderResult2}) {
+    PushAndSettle(code, result);
+    PushAndSettle(code, result.substr(0, 23));
+  }
+  ASSERT_EQ(dialog.Results.size(), 4u);
+  EXPECT_EQ(dialog.Results[0].BillId, "T42");
+  EXPECT_EQ(dialog.Results[0].Price, 1.2345);
+  EXPECT_TRUE(dialog.Results[0].Done());
+}
+
+TEST_F(TradingTest, ALateAnswerIsHandledAsAPush) {
+  trading.TimeOut = 100;
+  Script(tradecode::kCustomer, {kNoAnswer});
+  Connect();
+  std::string text;
+  EXPECT_FALSE(trading.GetCustomer("C001", text));
+  EXPECT_EQ(text, Gbk("网络连接无效或操作超时网络连接无效或操作超时"));
+  TCustomerItem late;
+  late.CustId = "C001";
+  late.Balance = 42.0;
+  peer.SendMessage(TradingPayload(12345, tradecode::kCustomer, RecordBytes(late)));
+  ASSERT_TRUE(WaitUntil([&] { return raised["customer"] == 1; }));
+  EXPECT_EQ(customer.Balance, 42.0);
+}
+
+TEST_F(TradingTest, UnknownPushesAreIgnored) {
+  Connect();
+  PushAndSettle(9999, "whatever");
+  PushAndSettle(tradecode::kOpenBills, "");  // handled: an empty full list
+  EXPECT_EQ(raised["open"], 1);
+  EXPECT_EQ(raised["customer"], 0);
+}
+
+}  // namespace

@@ -99,11 +99,12 @@ void TClientTrading::Raise(const TNotifyEvent& event, TClientTrading* sender) {
 // ---- Connection
 
 void TClientTrading::SetActive(bool active) {
-  if (active == Connected()) return;
+  // Switching off also stops a dropped link from reconnecting; the link ignores it when idle.
   if (!active) {
     link_.SetActive(false);
     return;
   }
+  if (Connected()) return;
   link_.SetActive(false);
   link_.TimeOut = TimeOut;
   if (Config) {

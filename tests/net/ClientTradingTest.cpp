@@ -263,6 +263,8 @@ TEST_F(TradingTest, LoginRetriesOnlyAfterNetworkFailures) {
 
 TEST_F(TradingTest, LoginWithoutAServerFailsWithTheNetworkCode) {
   config.Trade_Port = nettest::UnusedPort();
+  trading.SetActive(true);
+  EXPECT_FALSE(trading.Connected());
   std::int32_t error = 0;
   EXPECT_FALSE(trading.Login(error));
   EXPECT_EQ(error, kErrorNetwork);
@@ -281,6 +283,16 @@ TEST_F(TradingTest, EveryReconnectLogsInAgainOnceLoggedIn) {
   ASSERT_TRUE(WaitUntil([&] { return !RequestsOf(tradecode::kReLogin).empty(); }));
   EXPECT_EQ(ReadRecord<TCustomerItem>(RequestsOf(tradecode::kReLogin)[0]).CustId, "C001");
   EXPECT_EQ(peer.Connections(), 2);
+}
+
+TEST_F(TradingTest, SwitchingOffStopsTheReconnects) {
+  trading.Link().KeepAliveInterval = 50;
+  Connect();
+  peer.DropClient();
+  ASSERT_TRUE(WaitUntil([&] { return !trading.Connected(); }));
+  trading.SetActive(false);
+  EXPECT_FALSE(trading.Link().WasConnected());
+  EXPECT_FALSE(trading.Link().KeepAliveRunning());
 }
 
 TEST_F(TradingTest, CustomerReLoginReportsTheServerCode) {
@@ -568,6 +580,7 @@ TEST_F(TradingTest, PostedRequestsCarryIdZeroAndTheirBody) {
 
 TEST_F(TradingTest, PostingWithoutAServerFails) {
   config.Trade_Port = nettest::UnusedPort();
+  trading.SetActive(true);
   std::string text;
   EXPECT_FALSE(trading.PostNewOrder(MakeBill("N1", 1), text));
   EXPECT_EQ(text, Gbk("网络连接无效或操作超时网络连接无效或操作超时"));

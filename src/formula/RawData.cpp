@@ -132,20 +132,3 @@ bool ReadRawDataFile(const std::string& path, TRawData& data, std::string& error
   }
   return ParseRawData(bytes, data, error);
 }
-
-bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !file.flush()) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code code;
-  std::filesystem::rename(temporary, path, code);
-  if (!code) return true;
-  std::filesystem::remove(temporary, code);
-  return false;
-}

@@ -26,6 +26,3 @@ std::string FormatRawData(const TRawData& data);
 // oversized field, a name over kMaxRawSeriesName bytes or a series over kMaxBarCount values.
 bool ParseRawData(std::string_view bytes, TRawData& data, std::string& error);
 bool ReadRawDataFile(const std::string& path, TRawData& data, std::string& error);
-
-// Writes the bytes to a temporary file beside `path` and renames it over `path`.
-bool WriteFileReplacing(const std::string& path, std::string_view bytes);

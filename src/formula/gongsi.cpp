@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/UGbk.h"
+#include "core/USafeFile.h"
 #include "formula/Builtins.h"
 #include "formula/BuiltinsSupport.h"
 #include "formula/FormulaText.h"
@@ -530,7 +531,7 @@ std::string TGS::ExportText(const std::string& lineEnd) const {
 }
 
 bool TGS::ExportTable(const std::string& path) const {
-  return WriteFileReplacing(path, ExportText());
+  return WriteFileAtomically(path, ExportText());
 }
 
 bool TGS::SaveRawData(const std::string& path) const {
@@ -543,7 +544,7 @@ bool TGS::SaveRawData(const std::string& path) const {
                                                               series.Values.begin() + series.Count));
   }
   data.RefValue = RefValue;
-  return WriteFileReplacing(path, FormatRawData(data));
+  return WriteFileAtomically(path, FormatRawData(data));
 }
 
 bool TGS::LoadRawData(const std::string& path) {

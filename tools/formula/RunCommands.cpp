@@ -1,14 +1,200 @@
 #include "RunCommands.h"
 
+#include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
 
-// Placeholder until the evaluator's commands arrive.
-int RunCommand(const std::vector<std::string>&) {
-  std::fputs("not available yet\n", stderr);
+#include "core/ToolsUtils.h"
+#include "formula/FormulaText.h"
+#include "formula/FuncStr.h"
+#include "formula/gongsi.h"
+
+namespace {
+
+constexpr const char* kBarsHeader = "date,time,open,high,low,close";
+constexpr const char* kSeriesNames[] = {"date", "time", "open", "high", "low", "close"};
+constexpr std::uintmax_t kMaxBarsFileSize = 64u * 1024u * 1024u;
+
+void WriteLine(std::FILE* stream, const std::string& bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  std::fputc('\n', stream);
+}
+
+int Fail(const std::string& message) {
+  WriteLine(stderr, message);
   return 1;
 }
 
-int LibraryCheckCommand(const std::vector<std::string>&) {
-  std::fputs("not available yet\n", stderr);
-  return 1;
+// "--name value" options and the remaining words; false on an option without its value or
+// one that is not known.
+bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& known,
+                  std::map<std::string, std::string>& options, std::vector<std::string>& words) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i].rfind("--", 0) != 0) {
+      words.push_back(args[i]);
+      continue;
+    }
+    if (std::find(known.begin(), known.end(), args[i]) == known.end() || i + 1 >= args.size()) {
+      WriteLine(stderr, args[i] + (i + 1 >= args.size() ? " needs a value" : ": unknown option"));
+      return false;
+    }
+    options[args[i]] = args[i + 1];
+    ++i;
+  }
+  return true;
+}
+
+// The six series of a bars file, column by column.
+struct TBarColumns {
+  std::vector<double> Columns[6];
+  int Count() const { return static_cast<int>(Columns[0].size()); }
+};
+
+bool ParseNumber(const std::string& text, double& value) {
+  const std::string trimmed = Trim(text);
+  const char* end = trimmed.data() + trimmed.size();
+  const auto result = std::from_chars(trimmed.data(), end, value);
+  return !trimmed.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+bool ReadBars(const std::string& path, TBarColumns& bars, std::string& error) {
+  std::error_code code;
+  const auto size = std::filesystem::file_size(path, code);
+  if (code || size > kMaxBarsFileSize) {
+    error = code ? "cannot read " + path : path + ": file too large";
+    return false;
+  }
+  std::ifstream file(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const TStringList lines = SplitTextLines(text);
+  if (lines.empty() || !SameText(Trim(lines[0]), kBarsHeader)) {
+    error = path + ": the first line must be \"" + kBarsHeader + "\"";
+    return false;
+  }
+  for (std::size_t n = 1; n < lines.size(); ++n) {
+    if (Trim(lines[n]).empty()) continue;
+    const std::string where = path + ":" + std::to_string(n + 1) + ": ";
+    if (bars.Count() >= kMaxBarCount) {
+      error = where + "more than " + std::to_string(kMaxBarCount) + " bars";
+      return false;
+    }
+    const TStringList fields = SplitFields(lines[n], ',');
+    if (fields.size() != 6) {
+      error = where + "expected 6 fields";
+      return false;
+    }
+    for (std::size_t k = 0; k < 6; ++k) {
+      double value = 0.0;
+      if (!ParseNumber(fields[k], value)) {
+        error = where + "not a number: " + fields[k];
+        return false;
+      }
+      bars.Columns[k].push_back(value);
+    }
+  }
+  return true;
+}
+
+void FeedBars(TGS& gs, const TBarColumns& bars) {
+  for (std::size_t k = 0; k < 6; ++k)
+    gs.SetSeries(kSeriesNames[k], bars.Columns[k].data(), bars.Count());
+}
+
+// Messages that a chart would show in a message box go to standard error.
+void ReportMessages(TGS& gs) {
+  gs.OnMessage = [](const std::string& message) { WriteLine(stderr, "message: " + message); };
+}
+
+}  // namespace
+
+int RunCommand(const std::vector<std::string>& args) {
+  std::map<std::string, std::string> options;
+  std::vector<std::string> words;
+  if (!ParseOptions(args, {"--bars", "--raw", "--save-raw"}, options, words)) return 1;
+  if (words.size() > 1 || options.count("--bars") == options.count("--raw"))
+    return Fail("usage: vorant-formula run [FILE] (--bars CSV | --raw FILE.bin) "
+                "[--save-raw FILE.bin]");
+
+  TGS gs;
+  ReportMessages(gs);
+  if (options.count("--raw")) {
+    if (!gs.LoadRawData(options["--raw"]))
+      return Fail(options["--raw"] + ": " + gs.LastError);
+  } else {
+    TBarColumns bars;
+    std::string error;
+    if (!ReadBars(options["--bars"], bars, error)) return Fail(error);
+    FeedBars(gs, bars);
+  }
+
+  bool compiled = true;
+  if (!words.empty()) {
+    compiled = gs.CompileFile(words[0]);
+  } else if (!options.count("--raw")) {
+    const std::string text((std::istreambuf_iterator<char>(std::cin)),
+                           std::istreambuf_iterator<char>());
+    compiled = gs.Compile(text);
+  }
+  if (!compiled) return Fail(gs.LastError.empty() ? "compile failed" : gs.LastError);
+
+  const int stop = gs.Run();
+  if (stop < 0) return Fail(gs.BarCount() == 0 ? "no bars" : "no compiled lines");
+  if (options.count("--save-raw") && !gs.SaveRawData(options["--save-raw"]))
+    return Fail("cannot write " + options["--save-raw"]);
+  if (stop < static_cast<int>(gs.CompiledLines.size())) {
+    WriteLine(stderr, "stopped at compiled line " + std::to_string(stop + 1) + ": " +
+                          gs.CompiledLines[static_cast<std::size_t>(stop)]);
+    if (!gs.LastError.empty()) WriteLine(stderr, gs.LastError);
+    return 2;
+  }
+  const std::string table = gs.ExportText("\n");
+  std::fwrite(table.data(), 1, table.size(), stdout);
+  return 0;
+}
+
+int LibraryCheckCommand(const std::vector<std::string>& args) {
+  std::map<std::string, std::string> options;
+  std::vector<std::string> words;
+  if (!ParseOptions(args, {"--library", "--bars"}, options, words)) return 1;
+  if (!words.empty() || !options.count("--bars"))
+    return Fail("usage: vorant-formula library check [--library Chart.ind] --bars CSV");
+  const std::string libraryPath =
+      options.count("--library") ? options["--library"] : JoinPath({ProgramFolder(), "Chart.ind"});
+  if (!std::filesystem::exists(libraryPath)) return Fail("library not found: " + libraryPath);
+  TIndicators library;
+  if (!library.LoadLibrary(libraryPath)) return Fail(library.LastError);
+  TBarColumns bars;
+  std::string error;
+  if (!ReadBars(options["--bars"], bars, error)) return Fail(error);
+
+  // As in a chart: the price pane holds the bars, every indicator runs in a child pane.
+  TGS pricePane;
+  FeedBars(pricePane, bars);
+  int failures = 0;
+  for (const TIndicator& indicator : library) {
+    TGS pane(&pricePane);
+    ReportMessages(pane);
+    std::string failure;
+    if (!pane.Compile(indicator.ToProgramText())) {
+      failure = "does not compile: " + pane.LastError;
+    } else {
+      const int stop = pane.Run();
+      const int lines = static_cast<int>(pane.CompiledLines.size());
+      if (stop < 0)
+        failure = "nothing to run";
+      else if (stop < lines)
+        failure = "stopped at compiled line " + std::to_string(stop + 1) + " (" +
+                  pane.CompiledLines[static_cast<std::size_t>(stop)] + "): " + pane.LastError;
+    }
+    if (!failure.empty()) ++failures;
+    WriteLine(failure.empty() ? stdout : stderr,
+              indicator.SName + (failure.empty() ? ": ok" : ": " + failure));
+  }
+  WriteLine(stdout, std::to_string(library.Count()) + " definitions, " +
+                        std::to_string(failures) + " failed");
+  return failures == 0 && library.Count() > 0 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QThread>
 #include <fstream>
 #include <iterator>
@@ -58,6 +59,23 @@ std::string ReadFileBytes(const std::string& path) {
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TProcessResult RunExecutable(const std::string& path, const std::vector<std::string>& args,
+                             const std::string& input) {
+  QStringList arguments;
+  for (const std::string& arg : args) arguments << QString::fromStdString(arg);
+  QProcess process;
+  process.start(QString::fromStdString(path), arguments);
+  TProcessResult result;
+  if (!process.waitForStarted(10000)) return result;
+  process.write(input.data(), static_cast<qint64>(input.size()));
+  process.closeWriteChannel();
+  const bool finished = process.waitForFinished(60000);
+  if (finished && process.exitStatus() == QProcess::NormalExit) result.ExitCode = process.exitCode();
+  result.Out = process.readAllStandardOutput().toStdString();
+  result.Err = process.readAllStandardError().toStdString();
+  return result;
 }
 
 }  // namespace testsupport

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -18,5 +19,15 @@ std::string ToHex(const std::string& bytes);
 std::string ReadFileBytes(const std::string& path);
 // Writes bytes to a file, replacing it.
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// Output of an executable run to its end.
+struct TProcessResult {
+  int ExitCode = -1;  // -1 when it did not start, crashed or timed out
+  std::string Out;
+  std::string Err;
+};
+// Runs the executable with the arguments, writing `input` to its standard input.
+TProcessResult RunExecutable(const std::string& path, const std::vector<std::string>& args,
+                             const std::string& input = {});
 
 }  // namespace testsupport

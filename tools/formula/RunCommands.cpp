@@ -82,7 +82,7 @@ bool ReadBars(const std::string& path, TBarColumns& bars, std::string& error) {
       error = where + "more than " + std::to_string(kMaxBarCount) + " bars";
       return false;
     }
-    const TStringList fields = SplitFields(lines[n], ',');
+    const TStringList fields = TFormulaCompiler::SplitFields(lines[n], ',');
     if (fields.size() != 6) {
       error = where + "expected 6 fields";
       return false;

@@ -1,14 +1,15 @@
 // The charts' hot path: every shown pane recomputes all its bars on every quote. Compiles
 // the whole default library into child panes of one price pane and measures a full
 // recomputation of all of them, against copying as many values as the run writes (memcpy).
+// Run by ./vorant.sh bench from the build's bin folder, where Chart.ind is copied.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "RatioReporter.h"
 #include "core/ToolsUtils.h"
 #include "formula/FuncStr.h"
 #include "formula/gongsi.h"
@@ -62,27 +63,25 @@ void BM_RecomputeLibrary(benchmark::State& state) {
     state.SkipWithError("the default library did not load or compile");
     return;
   }
-  const auto runStart = std::chrono::steady_clock::now();
   for (auto _ : state)
     for (const auto& pane : panes.Panes) benchmark::DoNotOptimize(pane->Run());
-  const double runSeconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count() /
-      static_cast<double>(state.iterations());
-
-  // The limit: copying as many doubles as one recomputation writes.
-  std::vector<double> from(static_cast<std::size_t>(panes.ValuesWritten), 1.0), to(from.size());
-  const auto start = std::chrono::steady_clock::now();
-  constexpr int kCopies = 50;
-  for (int i = 0; i < kCopies; ++i) {
-    std::memcpy(to.data(), from.data(), from.size() * sizeof(double));
-    benchmark::DoNotOptimize(to.data());
-  }
-  const double copySeconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kCopies;
   state.counters["indicators"] = static_cast<double>(panes.Panes.size());
   state.counters["values"] = static_cast<double>(panes.ValuesWritten);
-  state.counters["memcpy_ms"] = copySeconds * 1000;
-  state.counters["x_memcpy"] = runSeconds / copySeconds;
+}
+
+// The limit: copying as many doubles as one recomputation writes.
+void BM_CopyAsManyValues(benchmark::State& state) {
+  TLibraryPanes panes;
+  if (!CompileLibrary(panes, static_cast<int>(state.range(0)))) {
+    state.SkipWithError("the default library did not load or compile");
+    return;
+  }
+  std::vector<double> from(static_cast<std::size_t>(panes.ValuesWritten), 1.0), to(from.size());
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size() * sizeof(double));
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
 }
 
 void BM_CompileAndRunLibrary(benchmark::State& state) {
@@ -98,5 +97,16 @@ void BM_CompileAndRunLibrary(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RecomputeLibrary)->Arg(1500)->Arg(19999)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyAsManyValues)->Arg(1500)->Arg(19999)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileAndRunLibrary)->Arg(1500)->Arg(19999)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter({{"recompute 1500 bars", "BM_RecomputeLibrary/1500", "BM_CopyAsManyValues/1500"},
+                          {"recompute 19999 bars", "BM_RecomputeLibrary/19999",
+                           "BM_CopyAsManyValues/19999"}},
+                         "memcpy of the values written");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -169,11 +169,11 @@ bool TClientTrading::Login(std::int32_t& errorCode) {
   }
   for (int attempt = 0; attempt < kLoginAttempts; ++attempt) {
     TResponse response;
-    if (!Request(tradecode::kLogin, body, response)) {
+    if (!Request(tradingcode::kLogin, body, response)) {
       errorCode = kErrorNetwork;
       continue;
     }
-    if (response.UCode() == tradecode::kLoggedIn) {
+    if (response.UCode() == tradingcode::kLoggedIn) {
       errorCode = 0;
       Customer->bOnline = 1;
       LoginKind = 1;
@@ -189,8 +189,8 @@ bool TClientTrading::CustomerReLogin(const TCustomerItem& customer, std::string&
   std::string body;
   if (!WriteRequestRecord(customer, body)) return false;
   TResponse response;
-  if (!Request(tradecode::kReLogin, body, response)) return Fail(kErrorNetwork, kTextNetwork, errorText);
-  if (response.UCode() == tradecode::kLoggedIn) return true;
+  if (!Request(tradingcode::kReLogin, body, response)) return Fail(kErrorNetwork, kTextNetwork, errorText);
+  if (response.UCode() == tradingcode::kLoggedIn) return true;
   return FailWithServerCode(response, kTextLogin, errorText);
 }
 
@@ -198,8 +198,8 @@ bool TClientTrading::CustomerReLogin(const TCustomerItem& customer, std::string&
 
 bool TClientTrading::GetSysParams(std::string& errorText) {
   TResponse response;
-  if (!Request(tradecode::kSysParams, {}, response)) return Fail(kErrorNetwork, kTextNetwork, errorText);
-  if (response.UCode() != tradecode::kSysParams || !SYSParams) return false;
+  if (!Request(tradingcode::kSysParams, {}, response)) return Fail(kErrorNetwork, kTextNetwork, errorText);
+  if (response.UCode() != tradingcode::kSysParams || !SYSParams) return false;
   if (!ReadRecordList(*SYSParams, response.Bytes(), true)) return Fail(kErrorUnknown, kTextUnknown, errorText);
   return true;
 }
@@ -214,8 +214,8 @@ bool TClientTrading::ReadCompany(std::string_view body, TCompanyItem& company) {
 
 bool TClientTrading::GetCompany(const std::string& compId, TCompanyItem& company, std::string& errorText) {
   TResponse response;
-  if (!Request(tradecode::kCompany, compId, response)) return Fail(kErrorNetwork, kTextNetwork, errorText);
-  if (response.UCode() != tradecode::kCompany) return false;
+  if (!Request(tradingcode::kCompany, compId, response)) return Fail(kErrorNetwork, kTextNetwork, errorText);
+  if (response.UCode() != tradingcode::kCompany) return false;
   if (!ReadCompany(response.Bytes(), company)) return Fail(kErrorUnknown, kTextUnknown, errorText);
   return true;
 }
@@ -236,8 +236,8 @@ void TClientTrading::RaiseCustomerChanged() {
 
 bool TClientTrading::GetCustomer(const std::string& custId, std::string& errorText) {
   TResponse response;
-  if (!Request(tradecode::kCustomer, custId, response)) return Fail(kErrorNetwork, kTextNetwork, errorText);
-  if (response.UCode() != tradecode::kCustomer || !ReadCustomer(response.Bytes())) {
+  if (!Request(tradingcode::kCustomer, custId, response)) return Fail(kErrorNetwork, kTextNetwork, errorText);
+  if (response.UCode() != tradingcode::kCustomer || !ReadCustomer(response.Bytes())) {
     return Fail(kErrorUnknown, kTextUnknown, errorText);
   }
   return true;
@@ -254,8 +254,8 @@ bool TClientTrading::ReadProducts(std::string_view body) {
 
 bool TClientTrading::GetProducts(std::string& errorText) {
   TResponse response;
-  if (!Request(tradecode::kProducts, {}, response)) return Fail(kErrorNetwork, kTextNetwork, errorText);
-  if (response.UCode() != tradecode::kProducts || !ReadProducts(response.Bytes())) {
+  if (!Request(tradingcode::kProducts, {}, response)) return Fail(kErrorNetwork, kTextNetwork, errorText);
+  if (response.UCode() != tradingcode::kProducts || !ReadProducts(response.Bytes())) {
     return Fail(kErrorUnknown, kTextUnknown, errorText);
   }
   return true;
@@ -271,20 +271,20 @@ void TClientTrading::RegisterProducts() {
 
 bool TClientTrading::GetCompParams(const std::string& compId, std::string&) {
   TResponse response;
-  if (!Request(tradecode::kCompParams, compId, response)) return false;
-  return response.UCode() == tradecode::kCompParams && CompParams &&
+  if (!Request(tradingcode::kCompParams, compId, response)) return false;
+  return response.UCode() == tradingcode::kCompParams && CompParams &&
          ReadRecordList(*CompParams, response.Bytes(), true);
 }
 
 bool TClientTrading::QueryBills(const TCustBill_Query& query, TCustBills& target, std::string&) {
   std::string body;
   TResponse response;
-  if (!WriteRequestRecord(query, body) || !Request(tradecode::kQueryBills, body, response)) return false;
+  if (!WriteRequestRecord(query, body) || !Request(tradingcode::kQueryBills, body, response)) return false;
   switch (response.UCode()) {
-    case tradecode::kQueryBills:
-    case tradecode::kNoRecords:
-    case tradecode::kOpenBills:
-    case tradecode::kPendBills:
+    case tradingcode::kQueryBills:
+    case tradingcode::kNoRecords:
+    case tradingcode::kOpenBills:
+    case tradingcode::kPendBills:
       return ReadRecordList(target, response.Bytes(), true);
     default:
       return false;
@@ -305,8 +305,8 @@ bool TClientTrading::QueryBillsByState(const std::string& custId, std::int32_t s
 bool TClientTrading::QueryHistorys(const TCustBill_Query& query, TCustHistorys& target, std::string&) {
   std::string body;
   TResponse response;
-  if (!WriteRequestRecord(query, body) || !Request(tradecode::kQueryHistorys, body, response)) return false;
-  return response.UCode() == tradecode::kQueryHistorys && ReadRecordList(target, response.Bytes(), true);
+  if (!WriteRequestRecord(query, body) || !Request(tradingcode::kQueryHistorys, body, response)) return false;
+  return response.UCode() == tradingcode::kQueryHistorys && ReadRecordList(target, response.Bytes(), true);
 }
 
 bool TClientTrading::QueryTodayHistorys(const std::string& custId, std::string& errorText) {
@@ -325,18 +325,18 @@ bool TClientTrading::QueryTodayHistorys(const std::string& custId, std::string& 
 bool TClientTrading::QueryFunds(const TCustFund_Query& query, TCustFunds& target, std::string&) {
   std::string body;
   TResponse response;
-  if (!WriteRequestRecord(query, body) || !Request(tradecode::kFunds, body, response)) return false;
+  if (!WriteRequestRecord(query, body) || !Request(tradingcode::kFunds, body, response)) return false;
   const std::uint16_t code = response.UCode();
-  return (code == tradecode::kFunds || code == tradecode::kNoRecords) &&
+  return (code == tradingcode::kFunds || code == tradingcode::kNoRecords) &&
          ReadRecordList(target, response.Bytes(), true);
 }
 
 bool TClientTrading::QueryFundSumms(const TCustFund_Query& query, TCustFundSumms& target, std::string&) {
   std::string body;
   TResponse response;
-  if (!WriteRequestRecord(query, body) || !Request(tradecode::kFundSumms, body, response)) return false;
+  if (!WriteRequestRecord(query, body) || !Request(tradingcode::kFundSumms, body, response)) return false;
   const std::uint16_t code = response.UCode();
-  return (code == tradecode::kFundSumms || code == tradecode::kNoRecords) &&
+  return (code == tradingcode::kFundSumms || code == tradingcode::kNoRecords) &&
          ReadRecordList(target, response.Bytes(), true);
 }
 
@@ -347,18 +347,18 @@ bool TClientTrading::TradeOperation(std::uint16_t code, const TCustBillItem& bil
   if (!WriteRequestRecord(bill, body)) return Fail(kErrorSerialization, kTextSerialization, errorText);
   TResponse response;
   if (!Request(code, body, response)) return Fail(kErrorNetwork, kTextNetwork, errorText);
-  TTradeResult result;
+  TOrderResult result;
   if (!result.Decode(response.Bytes())) return Fail(kErrorTrade, kTextTrade, errorText);
-  if (response.UCode() == tradecode::kDone && result.Done()) return true;
+  if (response.UCode() == tradingcode::kDone && result.Done()) return true;
   return Fail(result.ErrorCode, kTextTrade, errorText);
 }
 
 bool TClientTrading::DeletePendOrder(const TCustBillItem& bill, std::string& errorText) {
-  return TradeOperation(tradecode::kDeletePendOrder, bill, errorText);
+  return TradeOperation(tradingcode::kDeletePendOrder, bill, errorText);
 }
 
 bool TClientTrading::ModifyOrder(const TCustBillItem& bill, std::string& errorText) {
-  return TradeOperation(tradecode::kModifyOrder, bill, errorText);
+  return TradeOperation(tradingcode::kModifyOrder, bill, errorText);
 }
 
 bool TClientTrading::PostBill(std::uint16_t code, const TCustBillItem& bill, std::string& errorText) {
@@ -369,31 +369,31 @@ bool TClientTrading::PostBill(std::uint16_t code, const TCustBillItem& bill, std
 }
 
 bool TClientTrading::PostNewOrder(const TCustBillItem& bill, std::string& errorText) {
-  return PostBill(tradecode::kNewOrder, bill, errorText);
+  return PostBill(tradingcode::kNewOrder, bill, errorText);
 }
 
 bool TClientTrading::PostCloseOrder(const TCustBillItem& bill, std::string& errorText) {
-  return PostBill(tradecode::kCloseOrder, bill, errorText);
+  return PostBill(tradingcode::kCloseOrder, bill, errorText);
 }
 
-bool TClientTrading::PostCloseAll(const std::string& custId) { return Post(tradecode::kCloseAll, custId); }
+bool TClientTrading::PostCloseAll(const std::string& custId) { return Post(tradingcode::kCloseAll, custId); }
 
 bool TClientTrading::PostRefreshAccount(const std::string& custId) {
-  return Post(tradecode::kRefreshAccount, custId);
+  return Post(tradingcode::kRefreshAccount, custId);
 }
 
-bool TClientTrading::PostClientReady() { return Post(tradecode::kClientReady, {}); }
+bool TClientTrading::PostClientReady() { return Post(tradingcode::kClientReady, {}); }
 
 // ---- Account
 
 bool TClientTrading::ChangePassword(const std::string& custId, std::uint8_t kind, const std::string& credential,
                                     std::string& errorText) {
-  const TPasswordChange change{custId, kind, credential};
+  const TChangePasswordRecord change{custId, kind, credential};
   std::string body;
   if (!change.Encode(body)) return Fail(kErrorSerialization, kTextSerialization, errorText);
   TResponse response;
-  if (!Request(tradecode::kChangePassword, body, response)) return Fail(kErrorNetwork, kTextNetwork, errorText);
-  if (response.UCode() == tradecode::kDone) return true;
+  if (!Request(tradingcode::kChangePassword, body, response)) return Fail(kErrorNetwork, kTextNetwork, errorText);
+  if (response.UCode() == tradingcode::kDone) return true;
   return FailWithServerCode(response, kTextChangePassword, errorText);
 }
 
@@ -401,8 +401,8 @@ bool TClientTrading::RegisterCustomer(TCustomerItem& customer, std::string& erro
   std::string body;
   if (!WriteRequestRecord(customer, body)) return false;
   TResponse response;
-  if (!Request(tradecode::kRegisterCustomer, body, response)) return Fail(kErrorNetwork, kTextNetwork, errorText);
-  if (response.UCode() != tradecode::kDone) return FailWithServerCode(response, kTextRegister, errorText);
+  if (!Request(tradingcode::kRegisterCustomer, body, response)) return Fail(kErrorNetwork, kTextNetwork, errorText);
+  if (response.UCode() != tradingcode::kDone) return FailWithServerCode(response, kTextRegister, errorText);
   if (!ReadRecordInto(customer, response.Bytes())) return Fail(kErrorSerialization, kTextSerialization, errorText);
   return true;
 }
@@ -424,31 +424,31 @@ void TClientTrading::HandlePush(std::uint16_t code, const char* data, std::int32
   const std::string_view body(data, length > 0 ? static_cast<std::size_t>(length) : 0);
   try {
     switch (code) {
-      case tradecode::kLoginEnded:
+      case tradingcode::kLoginEnded:
         QMetaObject::invokeMethod(&queueContext_, [this] { Raise(OnLoginEnded, this); }, Qt::QueuedConnection);
         break;
-      case tradecode::kCustomer:
+      case tradingcode::kCustomer:
         ReadCustomer(body);
         break;
-      case tradecode::kCompany:
+      case tradingcode::kCompany:
         if (Company) ReadCompany(body, *Company);
         break;
-      case tradecode::kProducts:
+      case tradingcode::kProducts:
         ReadProducts(body);
         break;
-      case tradecode::kSysParams:
+      case tradingcode::kSysParams:
         if (SYSParams) ReadRecordList(*SYSParams, body, true);
         break;
-      case tradecode::kOpenBillsChanged:
+      case tradingcode::kOpenBillsChanged:
         if (OpenBills) MergePush(*OpenBills, body);
         RaiseCustomerChanged();
         break;
-      case tradecode::kOpenBills:
+      case tradingcode::kOpenBills:
         if (!OpenBills) break;
         ReadRecordList(*OpenBills, body, true);
         Raise(OnOpenBillsChanged, this);
         break;
-      case tradecode::kPendBills:
+      case tradingcode::kPendBills:
         if (!PendBills) break;
         {
           TCollectionLock lock(*PendBills);
@@ -457,24 +457,24 @@ void TClientTrading::HandlePush(std::uint16_t code, const char* data, std::int32
         // Emptied even when the new list does not read: the grids must show that.
         if (!MergePush(*PendBills, body)) Raise(OnPendBillsChanged, this);
         break;
-      case tradecode::kPendBillsChanged:
+      case tradingcode::kPendBillsChanged:
         if (PendBills) MergePush(*PendBills, body);
         break;
-      case tradecode::kHistorysAdded:
-      case tradecode::kQueryHistorys:
+      case tradingcode::kHistorysAdded:
+      case tradingcode::kQueryHistorys:
         if (!Historys) break;
-        ReadRecordList(*Historys, body, code == tradecode::kQueryHistorys);
+        ReadRecordList(*Historys, body, code == tradingcode::kQueryHistorys);
         Raise(OnHistorysChanged, this);
         break;
-      case tradecode::kNewOrderResult:
-      case tradecode::kNewOrderResult2:
-      case tradecode::kCloseOrderResult:
-      case tradecode::kCloseOrderResult2: {
-        TTradeResult result;
+      case tradingcode::kNewOrderResult:
+      case tradingcode::kNewOrderResult2:
+      case tradingcode::kCloseOrderResult:
+      case tradingcode::kCloseOrderResult2: {
+        TOrderResult result;
         if (ActiveDialog && result.Decode(body)) ActiveDialog->OrderResult(result);
         break;
       }
-      case tradecode::kMails:
+      case tradingcode::kMails:
         if (!Mails) break;
         ReadRecordList(*Mails, body, false);
         Raise(OnMailsChanged, this);

@@ -34,7 +34,7 @@ class TSYSResources;
 class TTickContainer;
 
 // Request, result and push codes of the trading connection.
-namespace tradecode {
+namespace tradingcode {
 constexpr std::uint16_t kChangePassword = 20;
 constexpr std::uint16_t kDone = 101;
 constexpr std::uint16_t kLoggedIn = 103;
@@ -69,7 +69,7 @@ constexpr std::uint16_t kOpenBills = 6030;
 constexpr std::uint16_t kPendBills = 6031;
 constexpr std::uint16_t kClientReady = 6501;
 constexpr std::uint16_t kMails = 6514;
-}  // namespace tradecode
+}  // namespace tradingcode
 
 // Client-side error codes; their texts come from the resource table under the decimal code.
 constexpr std::int32_t kErrorUnknown = 10001;
@@ -83,7 +83,7 @@ inline constexpr const char* kTopCompanyId = "root";
 // What the open trade dialog implements to receive the result of the order it posted.
 class TOrderResultReceiver {
  public:
-  virtual void OrderResult(const TTradeResult& result) = 0;
+  virtual void OrderResult(const TOrderResult& result) = 0;
 
  protected:
   ~TOrderResultReceiver() = default;

@@ -35,40 +35,40 @@ void Store(char* bytes, std::size_t offset, T value) {
 
 }  // namespace
 
-bool TTradeResult::Decode(std::string_view bytes) {
-  if (bytes.size() != kTradeResultSize) return false;
+bool TOrderResult::Decode(std::string_view bytes) {
+  if (bytes.size() != kOrderResultSize) return false;
   const char* data = bytes.data();
-  BillId = FieldText(data, kTradeResultBillIdSize);
+  BillId = FieldText(data, kOrderResultBillIdSize);
   Price = Load<double>(data, kPriceOffset);
   Status = Load<std::uint16_t>(data, kStatusOffset);
   ErrorCode = Load<std::uint16_t>(data, kErrorCodeOffset);
   return true;
 }
 
-std::string TTradeResult::Encode() const {
-  std::string bytes(kTradeResultSize, '\0');
-  std::memcpy(bytes.data(), BillId.data(), std::min(BillId.size(), kTradeResultBillIdSize - 1));
+std::string TOrderResult::Encode() const {
+  std::string bytes(kOrderResultSize, '\0');
+  std::memcpy(bytes.data(), BillId.data(), std::min(BillId.size(), kOrderResultBillIdSize - 1));
   Store(bytes.data(), kPriceOffset, Price);
   Store(bytes.data(), kStatusOffset, Status);
   Store(bytes.data(), kErrorCodeOffset, ErrorCode);
   return bytes;
 }
 
-bool TPasswordChange::Encode(std::string& bytes) const {
-  if (CustId.size() >= kPasswordChangeIdSize || Credential.size() >= kPasswordChangeCredentialSize) {
+bool TChangePasswordRecord::Encode(std::string& bytes) const {
+  if (CustId.size() >= kChangePasswordIdSize || Credential.size() >= kChangePasswordCredentialSize) {
     return false;
   }
-  bytes.assign(kPasswordChangeSize, '\0');
+  bytes.assign(kChangePasswordRecordSize, '\0');
   std::memcpy(bytes.data(), CustId.data(), CustId.size());
   bytes[kKindOffset] = static_cast<char>(Kind);
   std::memcpy(bytes.data() + kCredentialOffset, Credential.data(), Credential.size());
   return true;
 }
 
-bool TPasswordChange::Decode(std::string_view bytes) {
-  if (bytes.size() != kPasswordChangeSize) return false;
-  CustId = FieldText(bytes.data(), kPasswordChangeIdSize);
+bool TChangePasswordRecord::Decode(std::string_view bytes) {
+  if (bytes.size() != kChangePasswordRecordSize) return false;
+  CustId = FieldText(bytes.data(), kChangePasswordIdSize);
   Kind = static_cast<std::uint8_t>(bytes[kKindOffset]);
-  Credential = FieldText(bytes.data() + kCredentialOffset, kPasswordChangeCredentialSize);
+  Credential = FieldText(bytes.data() + kCredentialOffset, kChangePasswordCredentialSize);
   return true;
 }

@@ -52,7 +52,7 @@ std::string Int32Bytes(std::int32_t value) {
 }
 
 std::string TradeResultBytes(std::uint16_t status, std::uint16_t error, const std::string& billId = "B100") {
-  return TTradeResult{billId, 1.2345, status, error}.Encode();
+  return TOrderResult{billId, 1.2345, status, error}.Encode();
 }
 
 TCustBillItem MakeBill(const std::string& billId, std::int32_t state, const std::string& symbol = "EURUSD") {
@@ -165,7 +165,7 @@ class TradingTest : public ::testing::Test {
   void PushAndSettle(std::uint16_t code, const std::string& body) {
     Push(code, body);
     const int before = raised["mails"];
-    PushAndWait(tradecode::kMails, "", "mails", before + 1);
+    PushAndWait(tradingcode::kMails, "", "mails", before + 1);
   }
 
   std::vector<std::string> RequestsOf(std::uint16_t code) const {
@@ -215,14 +215,14 @@ class TradingTest : public ::testing::Test {
 TEST_F(TradingTest, LoginSendsTheCustomerAndMarksItOnline) {
   customer.password = PasswordCredential("secret");
   customer.itype = 1;
-  Script(tradecode::kLogin, {{tradecode::kLoggedIn, ""}});
+  Script(tradingcode::kLogin, {{tradingcode::kLoggedIn, ""}});
   Connect();
   std::int32_t error = -1;
   ASSERT_TRUE(trading.Login(error));
   EXPECT_EQ(error, 0);
   EXPECT_EQ(customer.bOnline, 1);
   EXPECT_EQ(trading.LoginKind, 1);
-  const auto sent = RequestsOf(tradecode::kLogin);
+  const auto sent = RequestsOf(tradingcode::kLogin);
   ASSERT_EQ(sent.size(), 1u);
   const auto record = ReadRecord<TCustomerItem>(sent[0]);
   EXPECT_EQ(record.CustId, "C001");
@@ -240,7 +240,7 @@ TEST_F(TradingTest, LoginRetriesOnlyAfterNetworkFailures) {
   };
   const std::vector<TCase> cases{
       {"wrong password", {{104, Int32Bytes(20005)}}, false, 20005, 1},
-      {"two time-outs, then in", {kNoAnswer, kNoAnswer, {tradecode::kLoggedIn, ""}}, true, 0, 3},
+      {"two time-outs, then in", {kNoAnswer, kNoAnswer, {tradingcode::kLoggedIn, ""}}, true, 0, 3},
       {"three time-outs", {kNoAnswer}, false, kErrorNetwork, 3},
       {"time-out, then refused", {kNoAnswer, {104, Int32Bytes(20004)}}, false, 20004, 2},
   };
@@ -251,11 +251,11 @@ TEST_F(TradingTest, LoginRetriesOnlyAfterNetworkFailures) {
     requests.clear();
     customer.bOnline = 0;
     trading.LoginKind = 0;
-    Script(tradecode::kLogin, test.Script);
+    Script(tradingcode::kLogin, test.Script);
     std::int32_t error = -1;
     EXPECT_EQ(trading.Login(error), test.Ok);
     EXPECT_EQ(error, test.Error);
-    EXPECT_EQ(RequestsOf(tradecode::kLogin).size(), test.Attempts);
+    EXPECT_EQ(RequestsOf(tradingcode::kLogin).size(), test.Attempts);
     EXPECT_EQ(customer.bOnline, test.Ok ? 1 : 0);
     EXPECT_EQ(trading.LoginKind, test.Ok ? 1 : 0);
   }
@@ -271,17 +271,17 @@ TEST_F(TradingTest, LoginWithoutAServerFailsWithTheNetworkCode) {
 }
 
 TEST_F(TradingTest, EveryReconnectLogsInAgainOnceLoggedIn) {
-  Script(tradecode::kLogin, {{tradecode::kLoggedIn, ""}});
-  Script(tradecode::kReLogin, {{tradecode::kLoggedIn, ""}});
+  Script(tradingcode::kLogin, {{tradingcode::kLoggedIn, ""}});
+  Script(tradingcode::kReLogin, {{tradingcode::kLoggedIn, ""}});
   trading.Link().KeepAliveInterval = 100;
   Connect();
-  EXPECT_TRUE(RequestsOf(tradecode::kReLogin).empty()) << "no re-login before the first login";
+  EXPECT_TRUE(RequestsOf(tradingcode::kReLogin).empty()) << "no re-login before the first login";
   std::int32_t error = 0;
   ASSERT_TRUE(trading.Login(error));
 
   peer.DropClient();
-  ASSERT_TRUE(WaitUntil([&] { return !RequestsOf(tradecode::kReLogin).empty(); }));
-  EXPECT_EQ(ReadRecord<TCustomerItem>(RequestsOf(tradecode::kReLogin)[0]).CustId, "C001");
+  ASSERT_TRUE(WaitUntil([&] { return !RequestsOf(tradingcode::kReLogin).empty(); }));
+  EXPECT_EQ(ReadRecord<TCustomerItem>(RequestsOf(tradingcode::kReLogin)[0]).CustId, "C001");
   EXPECT_EQ(peer.Connections(), 2);
 }
 
@@ -296,14 +296,14 @@ TEST_F(TradingTest, SwitchingOffStopsTheReconnects) {
 }
 
 TEST_F(TradingTest, CustomerReLoginReportsTheServerCode) {
-  Script(tradecode::kReLogin, {{104, Int32Bytes(20003)}});
+  Script(tradingcode::kReLogin, {{104, Int32Bytes(20003)}});
   Connect();
   std::string text;
   EXPECT_FALSE(trading.CustomerReLogin(customer, text));
   EXPECT_EQ(text, Text(20003, ""));
   EXPECT_EQ(text, Gbk("帐号不存在,操作失败"));
   // A code the table lacks: the operation's default text.
-  Script(tradecode::kReLogin, {{104, Int32Bytes(29999)}});
+  Script(tradingcode::kReLogin, {{104, Int32Bytes(29999)}});
   EXPECT_FALSE(trading.CustomerReLogin(customer, text));
   EXPECT_EQ(text, Gbk("帐号或密码错误，登录失败."));
 }
@@ -316,9 +316,9 @@ TEST_F(TradingTest, GetSysParamsReplacesTheParameters) {
   param.ParamValue = "1";
   param.State = 1;
   sysParams.Add()->ParamId = "stale";
-  Script(tradecode::kSysParams, {{tradecode::kSysParams, ListBytes(std::vector{param, param})},
+  Script(tradingcode::kSysParams, {{tradingcode::kSysParams, ListBytes(std::vector{param, param})},
                                  {2040, ""},
-                                 {tradecode::kSysParams, kGarbage}});
+                                 {tradingcode::kSysParams, kGarbage}});
   Connect();
   std::string text;
   ASSERT_TRUE(trading.GetSysParams(text));
@@ -340,11 +340,11 @@ TEST_F(TradingTest, GetCompanyReadsTheRecordAndKeepsItsOnlineValue) {
   TCompanyItem target;
   target.Online = 1;
   target.CName = "before";
-  Script(tradecode::kCompany, {{tradecode::kCompany, RecordBytes(sent)}, {tradecode::kCompany, kGarbage}, {7, ""}});
+  Script(tradingcode::kCompany, {{tradingcode::kCompany, RecordBytes(sent)}, {tradingcode::kCompany, kGarbage}, {7, ""}});
   Connect();
   std::string text;
   ASSERT_TRUE(trading.GetCompany(kTopCompanyId, target, text));
-  EXPECT_EQ(RequestsOf(tradecode::kCompany)[0], "root");
+  EXPECT_EQ(RequestsOf(tradingcode::kCompany)[0], "root");
   EXPECT_EQ(target.CName, "Top");
   EXPECT_EQ(target.Online, 1);
   EXPECT_EQ(raised["company"], 1);
@@ -366,11 +366,11 @@ TEST_F(TradingTest, GetCustomerRecomputesTheAccount) {
   sent.CustId = "C001";
   sent.Balance = 5000.0;
   sent.bOnline = 0;
-  Script(tradecode::kCustomer, {{tradecode::kCustomer, RecordBytes(sent)}, {tradecode::kCompany, RecordBytes(sent)}});
+  Script(tradingcode::kCustomer, {{tradingcode::kCustomer, RecordBytes(sent)}, {tradingcode::kCompany, RecordBytes(sent)}});
   Connect();
   std::string text;
   ASSERT_TRUE(trading.GetCustomer("C001", text));
-  EXPECT_EQ(RequestsOf(tradecode::kCustomer)[0], "C001");
+  EXPECT_EQ(RequestsOf(tradingcode::kCustomer)[0], "C001");
   EXPECT_EQ(customer.Balance, 5000.0);
   EXPECT_EQ(customer.bOnline, 1);
   EXPECT_EQ(customer.usedMrg, 1000.0) << "the account was recomputed from the open positions";
@@ -384,7 +384,7 @@ TEST_F(TradingTest, GetCustomerRecomputesTheAccount) {
 
 TEST_F(TradingTest, GetProductsRegistersEverySymbolWithTheQuoteStore) {
   const std::string list = ListBytes(std::vector{MakeProduct("EURUSD", 0.0001), MakeProduct("XAUUSD", 0.01)});
-  Script(tradecode::kProducts, {{tradecode::kProducts, list}, {tradecode::kNoRecords, ""}});
+  Script(tradingcode::kProducts, {{tradingcode::kProducts, list}, {tradingcode::kNoRecords, ""}});
   Connect();
   std::string text;
   ASSERT_TRUE(trading.GetProducts(text));
@@ -404,11 +404,11 @@ TEST_F(TradingTest, GetCompParamsFailsWithoutAText) {
   TCompParamItem row;
   row.CompId = "CO";
   row.Symbol = "EURUSD";
-  Script(tradecode::kCompParams, {{tradecode::kCompParams, ListBytes(std::vector{row})}, {1, ""}});
+  Script(tradingcode::kCompParams, {{tradingcode::kCompParams, ListBytes(std::vector{row})}, {1, ""}});
   Connect();
   std::string text;
   ASSERT_TRUE(trading.GetCompParams("CO", text));
-  EXPECT_EQ(RequestsOf(tradecode::kCompParams)[0], "CO");
+  EXPECT_EQ(RequestsOf(tradingcode::kCompParams)[0], "CO");
   EXPECT_EQ(compParams.Count(), 1);
   EXPECT_FALSE(trading.GetCompParams("CO", text));
   EXPECT_EQ(text, "");
@@ -425,17 +425,17 @@ TEST_F(TradingTest, QueryBillsAcceptsItsFourResultCodes) {
     int Count;
   };
   const std::vector<TCase> cases{
-      {tradecode::kQueryBills, two, true, 2},       {tradecode::kNoRecords, "", true, 0},
-      {tradecode::kOpenBills, two, true, 2},        {tradecode::kPendBills, two, true, 2},
-      {tradecode::kQueryHistorys, two, false, 3},  // untouched
-      {tradecode::kQueryBills, RecordBytes(MakeBill("B1", 1)) + kGarbage, false, 1},
+      {tradingcode::kQueryBills, two, true, 2},       {tradingcode::kNoRecords, "", true, 0},
+      {tradingcode::kOpenBills, two, true, 2},        {tradingcode::kPendBills, two, true, 2},
+      {tradingcode::kQueryHistorys, two, false, 3},  // untouched
+      {tradingcode::kQueryBills, RecordBytes(MakeBill("B1", 1)) + kGarbage, false, 1},
   };
   Connect();
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Code);
     TCustBills target(TCustBillsKind::OpenPositions);
     for (int i = 0; i < 3; ++i) target.Add();
-    Script(tradecode::kQueryBills, {{test.Code, test.Body}});
+    Script(tradingcode::kQueryBills, {{test.Code, test.Body}});
     std::string text;
     EXPECT_EQ(trading.QueryBills(TCustBill_Query{}, target, text), test.Ok);
     EXPECT_EQ(target.Count(), test.Count);
@@ -444,13 +444,13 @@ TEST_F(TradingTest, QueryBillsAcceptsItsFourResultCodes) {
 }
 
 TEST_F(TradingTest, QueryBillsByStateFillsTheListOfThatState) {
-  Script(tradecode::kQueryBills, {{tradecode::kQueryBills, ListBytes(std::vector{MakeBill("P1", 2)})}});
+  Script(tradingcode::kQueryBills, {{tradingcode::kQueryBills, ListBytes(std::vector{MakeBill("P1", 2)})}});
   Connect();
   std::string text;
   ASSERT_TRUE(trading.QueryBillsByState("C001", kBillStatePending, text));
   EXPECT_EQ(pendBills.Count(), 1);
   EXPECT_EQ(openBills.Count(), 0);
-  const auto query = ReadRecord<TCustBill_Query>(RequestsOf(tradecode::kQueryBills)[0]);
+  const auto query = ReadRecord<TCustBill_Query>(RequestsOf(tradingcode::kQueryBills)[0]);
   EXPECT_EQ(query.BillState, 2);
   EXPECT_EQ(query.CustId, "C001");
   EXPECT_EQ(query.CustiType, -1);
@@ -462,14 +462,14 @@ TEST_F(TradingTest, QueryBillsByStateFillsTheListOfThatState) {
 TEST_F(TradingTest, QueryHistorysAcceptsOnlyItsOwnCode) {
   TCustHistoryItem closed;
   closed.OPENBILLID = "B1";
-  Script(tradecode::kQueryHistorys, {{tradecode::kNoRecords, ""}, {tradecode::kQueryHistorys, RecordBytes(closed)}});
+  Script(tradingcode::kQueryHistorys, {{tradingcode::kNoRecords, ""}, {tradingcode::kQueryHistorys, RecordBytes(closed)}});
   Connect();
   std::string text;
   EXPECT_FALSE(trading.QueryTodayHistorys("C001", text));
   const TDateTime before = sysParams.ServerNow();
   ASSERT_TRUE(trading.QueryTodayHistorys("C001", text));
   EXPECT_EQ(historys.Count(), 1);
-  const auto query = ReadRecord<TCustBill_Query>(RequestsOf(tradecode::kQueryHistorys)[1]);
+  const auto query = ReadRecord<TCustBill_Query>(RequestsOf(tradingcode::kQueryHistorys)[1]);
   EXPECT_EQ(query.BillState, 1);
   EXPECT_EQ(query.CustiType, -1);
   EXPECT_EQ(query.subCust, 1);
@@ -482,9 +482,9 @@ TEST_F(TradingTest, FundQueriesAcceptTheirCodeAndNoRecords) {
   fund.BILLID = "F1";
   TCustFundSummItem summary;
   summary.CustId = "C001";
-  Script(tradecode::kFunds, {{tradecode::kFunds, RecordBytes(fund)}, {tradecode::kNoRecords, ""}, {6004, ""}});
-  Script(tradecode::kFundSumms,
-         {{tradecode::kFundSumms, RecordBytes(summary)}, {tradecode::kNoRecords, ""}, {6002, ""}});
+  Script(tradingcode::kFunds, {{tradingcode::kFunds, RecordBytes(fund)}, {tradingcode::kNoRecords, ""}, {6004, ""}});
+  Script(tradingcode::kFundSumms,
+         {{tradingcode::kFundSumms, RecordBytes(summary)}, {tradingcode::kNoRecords, ""}, {6002, ""}});
   Connect();
   TCustFund_Query query;
   query.CustId = "C001";
@@ -493,7 +493,7 @@ TEST_F(TradingTest, FundQueriesAcceptTheirCodeAndNoRecords) {
   std::string text;
   ASSERT_TRUE(trading.QueryFunds(query, funds, text));
   EXPECT_EQ(funds.Count(), 1);
-  EXPECT_EQ(ReadRecord<TCustFund_Query>(RequestsOf(tradecode::kFunds)[0]).CustId, "C001");
+  EXPECT_EQ(ReadRecord<TCustFund_Query>(RequestsOf(tradingcode::kFunds)[0]).CustId, "C001");
   ASSERT_TRUE(trading.QueryFunds(query, funds, text));
   EXPECT_EQ(funds.Count(), 0);
   EXPECT_FALSE(trading.QueryFunds(query, funds, text));
@@ -514,10 +514,10 @@ TEST_F(TradingTest, TradeOperationsReadTheTradeResult) {
     std::int64_t TextCode;
   };
   const std::vector<TCase> cases{
-      {"done", {tradecode::kDone, TradeResultBytes(kTradeStatusDone, 0)}, true, 0},
-      {"refused", {tradecode::kDone, TradeResultBytes(5002, 30008)}, false, 30008},
-      {"23 bytes", {tradecode::kDone, TradeResultBytes(kTradeStatusDone, 0).substr(0, 23)}, false, kErrorTrade},
-      {"25 bytes", {tradecode::kDone, TradeResultBytes(kTradeStatusDone, 0) + "x"}, false, kErrorTrade},
+      {"done", {tradingcode::kDone, TradeResultBytes(kOrderStatusDone, 0)}, true, 0},
+      {"refused", {tradingcode::kDone, TradeResultBytes(5002, 30008)}, false, 30008},
+      {"23 bytes", {tradingcode::kDone, TradeResultBytes(kOrderStatusDone, 0).substr(0, 23)}, false, kErrorTrade},
+      {"25 bytes", {tradingcode::kDone, TradeResultBytes(kOrderStatusDone, 0) + "x"}, false, kErrorTrade},
       {"other code with a result", {102, TradeResultBytes(5002, 30010)}, false, 30010},
       {"other code without one", {102, "abc"}, false, kErrorTrade},
       {"no answer", kNoAnswer, false, kErrorNetwork},
@@ -526,8 +526,8 @@ TEST_F(TradingTest, TradeOperationsReadTheTradeResult) {
   Connect();
   const TCustBillItem bill = MakeBill("P1", kBillStatePending);
   for (const auto& [operation, code] :
-       {std::pair{&TClientTrading::DeletePendOrder, tradecode::kDeletePendOrder},
-        std::pair{&TClientTrading::ModifyOrder, tradecode::kModifyOrder}}) {
+       {std::pair{&TClientTrading::DeletePendOrder, tradingcode::kDeletePendOrder},
+        std::pair{&TClientTrading::ModifyOrder, tradingcode::kModifyOrder}}) {
     for (const TCase& test : cases) {
       SCOPED_TRACE(std::string(test.Name) + " " + std::to_string(code));
       Script(code, {test.Answer});
@@ -568,13 +568,13 @@ TEST_F(TradingTest, PostedRequestsCarryIdZeroAndTheirBody) {
   ASSERT_TRUE(trading.PostRefreshAccount("C001"));
   ASSERT_TRUE(trading.PostClientReady());
   ASSERT_TRUE(WaitUntil([&] { return requests.size() == 5; }));
-  EXPECT_EQ(requests[0].first, tradecode::kNewOrder);
+  EXPECT_EQ(requests[0].first, tradingcode::kNewOrder);
   EXPECT_EQ(ReadRecord<TCustBillItem>(requests[0].second).BillId, "N1");
-  EXPECT_EQ(requests[1].first, tradecode::kCloseOrder);
+  EXPECT_EQ(requests[1].first, tradingcode::kCloseOrder);
   EXPECT_EQ(ReadRecord<TCustBillItem>(requests[1].second).BillId, "B7");
-  EXPECT_EQ(requests[2], (std::pair<std::uint16_t, std::string>{tradecode::kCloseAll, "C001"}));
-  EXPECT_EQ(requests[3], (std::pair<std::uint16_t, std::string>{tradecode::kRefreshAccount, "C001"}));
-  EXPECT_EQ(requests[4], (std::pair<std::uint16_t, std::string>{tradecode::kClientReady, ""}));
+  EXPECT_EQ(requests[2], (std::pair<std::uint16_t, std::string>{tradingcode::kCloseAll, "C001"}));
+  EXPECT_EQ(requests[3], (std::pair<std::uint16_t, std::string>{tradingcode::kRefreshAccount, "C001"}));
+  EXPECT_EQ(requests[4], (std::pair<std::uint16_t, std::string>{tradingcode::kClientReady, ""}));
   for (const std::string& payload : peer.Received) EXPECT_EQ(PayloadId(payload), 0u);
 }
 
@@ -590,14 +590,14 @@ TEST_F(TradingTest, PostingWithoutAServerFails) {
 // ---- Account
 
 TEST_F(TradingTest, ChangePasswordSendsTheFortyOneByteRecord) {
-  Script(tradecode::kChangePassword, {{tradecode::kDone, ""}, {102, Int32Bytes(20006)}, {102, ""}});
+  Script(tradingcode::kChangePassword, {{tradingcode::kDone, ""}, {102, Int32Bytes(20006)}, {102, ""}});
   Connect();
   std::string text;
   const std::string credential = PasswordCredential(" new pass ");
   ASSERT_TRUE(trading.ChangePassword("C001", kAccountKindCustomer, credential, text));
-  const std::string sent = RequestsOf(tradecode::kChangePassword)[0];
-  ASSERT_EQ(sent.size(), kPasswordChangeSize);
-  TPasswordChange change;
+  const std::string sent = RequestsOf(tradingcode::kChangePassword)[0];
+  ASSERT_EQ(sent.size(), kChangePasswordRecordSize);
+  TChangePasswordRecord change;
   ASSERT_TRUE(change.Decode(sent));
   EXPECT_EQ(change.CustId, "C001");
   EXPECT_EQ(change.Kind, 0);
@@ -609,15 +609,15 @@ TEST_F(TradingTest, ChangePasswordSendsTheFortyOneByteRecord) {
   EXPECT_EQ(text, Gbk("未知的错误.")) << "a refusal without a code";
   EXPECT_FALSE(trading.ChangePassword(std::string(20, 'C'), 0, credential, text));
   EXPECT_EQ(text, Gbk("对象序列化错误"));
-  EXPECT_EQ(RequestsOf(tradecode::kChangePassword).size(), 3u);
+  EXPECT_EQ(RequestsOf(tradingcode::kChangePassword).size(), 3u);
 }
 
 TEST_F(TradingTest, RegisterCustomerReadsBackTheNewAccount) {
   TCustomerItem assigned;
   assigned.CustId = "D900";
   assigned.FirstName = "New";
-  Script(tradecode::kRegisterCustomer, {{tradecode::kDone, RecordBytes(assigned)},
-                                        {tradecode::kDone, kGarbage},
+  Script(tradingcode::kRegisterCustomer, {{tradingcode::kDone, RecordBytes(assigned)},
+                                        {tradingcode::kDone, kGarbage},
                                         {102, Int32Bytes(20104)},
                                         {102, Int32Bytes(29998)}});
   Connect();
@@ -626,7 +626,7 @@ TEST_F(TradingTest, RegisterCustomerReadsBackTheNewAccount) {
   std::string text;
   ASSERT_TRUE(trading.RegisterCustomer(fresh, text));
   EXPECT_EQ(fresh.CustId, "D900");
-  EXPECT_EQ(ReadRecord<TCustomerItem>(RequestsOf(tradecode::kRegisterCustomer)[0]).CustId, "");
+  EXPECT_EQ(ReadRecord<TCustomerItem>(RequestsOf(tradingcode::kRegisterCustomer)[0]).CustId, "");
   EXPECT_FALSE(trading.RegisterCustomer(fresh, text));
   EXPECT_EQ(text, Gbk("对象序列化错误"));
   EXPECT_FALSE(trading.RegisterCustomer(fresh, text));
@@ -648,8 +648,8 @@ TEST_F(TradingTest, ErrorTextsWithoutAResourceTableAreTheDefaults) {
 
 class TDialog : public TOrderResultReceiver {
  public:
-  void OrderResult(const TTradeResult& result) override { Results.push_back(result); }
-  std::vector<TTradeResult> Results;
+  void OrderResult(const TOrderResult& result) override { Results.push_back(result); }
+  std::vector<TOrderResult> Results;
 };
 
 TEST_F(TradingTest, PushLoginEndedIsRaisedFromTheEventQueue) {
@@ -658,7 +658,7 @@ TEST_F(TradingTest, PushLoginEndedIsRaisedFromTheEventQueue) {
   trading.OnMailsChanged = [&](TClientTrading*) { endedSeenByNextPush = raised["ended"]; };
   // Both messages in one piece: the second is dispatched before the event loop runs again.
   auto frame = [](std::uint16_t code) { return CompressBytes(TradingPayload(0, code, "")) + "SendOK"; };
-  peer.SendRaw(frame(tradecode::kLoginEnded) + frame(tradecode::kMails));
+  peer.SendRaw(frame(tradingcode::kLoginEnded) + frame(tradingcode::kMails));
   ASSERT_TRUE(WaitUntil([&] { return raised["ended"] == 1; }));
   EXPECT_EQ(endedSeenByNextPush, 0);
 }
@@ -672,14 +672,14 @@ TEST_F(TradingTest, CustomerAndCompanyPushesKeepTheOnlineFlags) {
   TCompanyItem sentCompany;
   sentCompany.CompId = "CO";
   Connect();
-  PushAndWait(tradecode::kCustomer, RecordBytes(sentCustomer), "customer");
+  PushAndWait(tradingcode::kCustomer, RecordBytes(sentCustomer), "customer");
   EXPECT_EQ(customer.Balance, 777.0);
   EXPECT_EQ(customer.Equity, 777.0) << "recomputed";
   EXPECT_EQ(customer.bOnline, 1);
-  PushAndWait(tradecode::kCompany, RecordBytes(sentCompany), "company");
+  PushAndWait(tradingcode::kCompany, RecordBytes(sentCompany), "company");
   EXPECT_EQ(company.CompId, "CO");
   EXPECT_EQ(company.Online, 1);
-  PushAndSettle(tradecode::kCustomer, kGarbage);
+  PushAndSettle(tradingcode::kCustomer, kGarbage);
   EXPECT_EQ(raised["customer"], 1);
   EXPECT_EQ(customer.Balance, 777.0);
 }
@@ -690,12 +690,12 @@ TEST_F(TradingTest, ProductAndParameterPushesReplaceTheLists) {
   TSYSParamItem param;
   param.ParamId = "BatchCloseAll";
   Connect();
-  PushAndWait(tradecode::kProducts, ListBytes(std::vector{MakeProduct("GBPUSD", 0.0001)}), "products");
+  PushAndWait(tradingcode::kProducts, ListBytes(std::vector{MakeProduct("GBPUSD", 0.0001)}), "products");
   ASSERT_EQ(products.Count(), 1);
   EXPECT_EQ(products.Items(0)->Symbol, "GBPUSD");
   TSymbolTicks* item = nullptr;
   EXPECT_TRUE(ticks.FindSymbol("GBPUSD", item));
-  PushAndSettle(tradecode::kSysParams, RecordBytes(param));
+  PushAndSettle(tradingcode::kSysParams, RecordBytes(param));
   ASSERT_EQ(sysParams.Count(), 1);
   EXPECT_EQ(sysParams.Items(0)->ParamId, "BatchCloseAll");
 }
@@ -707,7 +707,7 @@ TEST_F(TradingTest, OpenPositionPushesMergeAndRecomputeTheAccount) {
   TCustBillItem changed = MakeBill("B2", kBillStateOpen);
   changed.usedMrg = 500.0;
   TCustBillItem closed = MakeBill("B1", 3);
-  PushAndWait(tradecode::kOpenBillsChanged, ListBytes(std::vector{changed, closed}), "customer");
+  PushAndWait(tradingcode::kOpenBillsChanged, ListBytes(std::vector{changed, closed}), "customer");
   EXPECT_EQ(raised["open"], 1);
   ASSERT_EQ(openBills.Count(), 1);
   EXPECT_EQ(openBills.Items(0)->BillId, "B2");
@@ -715,13 +715,13 @@ TEST_F(TradingTest, OpenPositionPushesMergeAndRecomputeTheAccount) {
 
   // An unreadable body leaves the list alone but still recomputes and notifies the account.
   customer.usedMrg = 0.0;
-  PushAndWait(tradecode::kOpenBillsChanged, RecordBytes(MakeBill("B3", 1)) + kGarbage, "customer", 2);
+  PushAndWait(tradingcode::kOpenBillsChanged, RecordBytes(MakeBill("B3", 1)) + kGarbage, "customer", 2);
   EXPECT_EQ(raised["open"], 1);
   ASSERT_EQ(openBills.Count(), 1);
   EXPECT_EQ(openBills.Items(0)->BillId, "B2");
   EXPECT_EQ(customer.usedMrg, 500.0);
 
-  PushAndWait(tradecode::kOpenBills, ListBytes(std::vector{MakeBill("F1", 1), MakeBill("F2", 1)}), "open", 2);
+  PushAndWait(tradingcode::kOpenBills, ListBytes(std::vector{MakeBill("F1", 1), MakeBill("F2", 1)}), "open", 2);
   ASSERT_EQ(openBills.Count(), 2);
   EXPECT_EQ(openBills.Items(0)->BillId, "F1");
 }
@@ -729,18 +729,18 @@ TEST_F(TradingTest, OpenPositionPushesMergeAndRecomputeTheAccount) {
 TEST_F(TradingTest, PendingOrderPushesMergeOrReplace) {
   pendBills.Add()->Assign(MakeBill("P1", kBillStatePending));
   Connect();
-  PushAndWait(tradecode::kPendBillsChanged, RecordBytes(MakeBill("P2", kBillStatePending)), "pending");
+  PushAndWait(tradingcode::kPendBillsChanged, RecordBytes(MakeBill("P2", kBillStatePending)), "pending");
   EXPECT_EQ(pendBills.Count(), 2);
-  PushAndWait(tradecode::kPendBills, RecordBytes(MakeBill("P3", kBillStatePending)), "pending", 2);
+  PushAndWait(tradingcode::kPendBills, RecordBytes(MakeBill("P3", kBillStatePending)), "pending", 2);
   ASSERT_EQ(pendBills.Count(), 1);
   EXPECT_EQ(pendBills.Items(0)->BillId, "P3");
-  PushAndWait(tradecode::kPendBills, "", "pending", 3);
+  PushAndWait(tradingcode::kPendBills, "", "pending", 3);
   EXPECT_EQ(pendBills.Count(), 0);
   // Emptied and announced even when the new list does not read.
   pendBills.Add()->Assign(MakeBill("P4", kBillStatePending));
-  PushAndWait(tradecode::kPendBills, kGarbage, "pending", 4);
+  PushAndWait(tradingcode::kPendBills, kGarbage, "pending", 4);
   EXPECT_EQ(pendBills.Count(), 0);
-  PushAndSettle(tradecode::kPendBillsChanged, kGarbage);
+  PushAndSettle(tradingcode::kPendBillsChanged, kGarbage);
   EXPECT_EQ(raised["pending"], 4);
 }
 
@@ -749,9 +749,9 @@ TEST_F(TradingTest, HistoryPushesAppendOrReplace) {
   closed.OPENBILLID = "H1";
   historys.Add()->OPENBILLID = "H0";
   Connect();
-  PushAndWait(tradecode::kHistorysAdded, RecordBytes(closed), "history");
+  PushAndWait(tradingcode::kHistorysAdded, RecordBytes(closed), "history");
   EXPECT_EQ(historys.Count(), 2);
-  PushAndWait(tradecode::kQueryHistorys, RecordBytes(closed), "history", 2);
+  PushAndWait(tradingcode::kQueryHistorys, RecordBytes(closed), "history", 2);
   EXPECT_EQ(historys.Count(), 1);
 }
 
@@ -760,7 +760,7 @@ TEST_F(TradingTest, MailPushesAppend) {
   mail.subject = "notice";
   mails.Add();
   Connect();
-  PushAndWait(tradecode::kMails, ListBytes(std::vector{mail, mail}), "mails");
+  PushAndWait(tradingcode::kMails, ListBytes(std::vector{mail, mail}), "mails");
   ASSERT_EQ(mails.Count(), 3);
   EXPECT_EQ(mails.Items(2)->subject, "notice");
 }
@@ -768,11 +768,11 @@ TEST_F(TradingTest, MailPushesAppend) {
 TEST_F(TradingTest, TradeResultPushesGoToTheActiveDialog) {
   TDialog dialog;
   Connect();
-  const std::string result = TradeResultBytes(kTradeStatusDone, 0, "T42");
-  PushAndSettle(tradecode::kNewOrderResult, result);  // nobody waiting: dropped
+  const std::string result = TradeResultBytes(kOrderStatusDone, 0, "T42");
+  PushAndSettle(tradingcode::kNewOrderResult, result);  // nobody waiting: dropped
   trading.ActiveDialog = &dialog;
-  for (std::uint16_t code : {tradecode::kNewOrderResult, tradecode::kNewOrderResult2, tradecode::kCloseOrderResult,
-                             tradecode::kCloseOrderResult2}) {
+  for (std::uint16_t code : {tradingcode::kNewOrderResult, tradingcode::kNewOrderResult2, tradingcode::kCloseOrderResult,
+                             tradingcode::kCloseOrderResult2}) {
     PushAndSettle(code, result);
     PushAndSettle(code, result.substr(0, 23));
   }
@@ -784,7 +784,7 @@ TEST_F(TradingTest, TradeResultPushesGoToTheActiveDialog) {
 
 TEST_F(TradingTest, ALateAnswerIsHandledAsAPush) {
   trading.TimeOut = 100;
-  Script(tradecode::kCustomer, {kNoAnswer});
+  Script(tradingcode::kCustomer, {kNoAnswer});
   Connect();
   std::string text;
   EXPECT_FALSE(trading.GetCustomer("C001", text));
@@ -792,7 +792,7 @@ TEST_F(TradingTest, ALateAnswerIsHandledAsAPush) {
   TCustomerItem late;
   late.CustId = "C001";
   late.Balance = 42.0;
-  peer.SendMessage(TradingPayload(12345, tradecode::kCustomer, RecordBytes(late)));
+  peer.SendMessage(TradingPayload(12345, tradingcode::kCustomer, RecordBytes(late)));
   ASSERT_TRUE(WaitUntil([&] { return raised["customer"] == 1; }));
   EXPECT_EQ(customer.Balance, 42.0);
 }
@@ -800,7 +800,7 @@ TEST_F(TradingTest, ALateAnswerIsHandledAsAPush) {
 TEST_F(TradingTest, UnknownPushesAreIgnored) {
   Connect();
   PushAndSettle(9999, "whatever");
-  PushAndSettle(tradecode::kOpenBills, "");  // handled: an empty full list
+  PushAndSettle(tradingcode::kOpenBills, "");  // handled: an empty full list
   EXPECT_EQ(raised["open"], 1);
   EXPECT_EQ(raised["customer"], 0);
 }

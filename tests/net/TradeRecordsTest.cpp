@@ -8,19 +8,19 @@
 using testsupport::FromHex;
 using testsupport::ToHex;
 
-TEST(TradeResult, EncodesAndDecodesTheTwentyFourBytes) {
-  const TTradeResult result{"B12345", 1.5, kTradeStatusDone, 0};
+TEST(OrderResult, EncodesAndDecodesTheTwentyFourBytes) {
+  const TOrderResult result{"B12345", 1.5, kOrderStatusDone, 0};
   const std::string bytes = result.Encode();
   EXPECT_EQ(ToHex(bytes), ToHex(FromHex("42 31 32 33 34 35 00 00 00 00 00 00"
                                         "00 00 00 00 00 00 f8 3f"
                                         "89 13 00 00")));
-  TTradeResult read;
+  TOrderResult read;
   ASSERT_TRUE(read.Decode(bytes));
   EXPECT_EQ(read.BillId, "B12345");
   EXPECT_EQ(read.Price, 1.5);
   EXPECT_TRUE(read.Done());
 
-  TTradeResult refused;
+  TOrderResult refused;
   ASSERT_TRUE(refused.Decode(FromHex("41 00 ff ff ff ff ff ff ff ff ff ff"
                                      "00 00 00 00 00 00 00 00"
                                      "8a 13 38 75")));
@@ -30,35 +30,35 @@ TEST(TradeResult, EncodesAndDecodesTheTwentyFourBytes) {
   EXPECT_FALSE(refused.Done());
 }
 
-TEST(TradeResult, OnlyExactlyTwentyFourBytesRead) {
-  TTradeResult read{"KEEP", 2.0, 1, 2};
+TEST(OrderResult, OnlyExactlyTwentyFourBytesRead) {
+  TOrderResult read{"KEEP", 2.0, 1, 2};
   EXPECT_FALSE(read.Decode(std::string(23, '\0')));
   EXPECT_FALSE(read.Decode(std::string(25, '\0')));
   EXPECT_EQ(read.BillId, "KEEP");
   // A ticket filling all twelve bytes has no terminator and is taken whole.
   ASSERT_TRUE(read.Decode(std::string(12, 'T') + std::string(12, '\0')));
   EXPECT_EQ(read.BillId, std::string(12, 'T'));
-  EXPECT_EQ(TTradeResult{std::string(15, 'T')}.Encode().substr(0, 12), std::string(11, 'T') + '\0');
+  EXPECT_EQ(TOrderResult{std::string(15, 'T')}.Encode().substr(0, 12), std::string(11, 'T') + '\0');
 }
 
-TEST(PasswordChange, EncodesTheFortyOneBytes) {
-  const TPasswordChange change{"C001", kAccountKindCustomer, PasswordCredential("abc")};
+TEST(ChangePasswordRecord, EncodesTheFortyOneBytes) {
+  const TChangePasswordRecord change{"C001", kAccountKindCustomer, PasswordCredential("abc")};
   std::string bytes;
   ASSERT_TRUE(change.Encode(bytes));
-  ASSERT_EQ(bytes.size(), kPasswordChangeSize);
+  ASSERT_EQ(bytes.size(), kChangePasswordRecordSize);
   std::string expected = "C001" + std::string(16, '\0') + '\0' + PasswordCredential("abc") + std::string(4, '\0');
   EXPECT_EQ(ToHex(bytes), ToHex(expected));
   EXPECT_EQ(PasswordCredential("abc").size(), 16u);
-  TPasswordChange read;
+  TChangePasswordRecord read;
   ASSERT_TRUE(read.Decode(bytes));
   EXPECT_EQ(read.CustId, "C001");
   EXPECT_EQ(read.Credential, change.Credential);
 }
 
-TEST(PasswordChange, RefusesFieldsThatWouldBeCut) {
+TEST(ChangePasswordRecord, RefusesFieldsThatWouldBeCut) {
   std::string bytes = "unchanged";
-  EXPECT_TRUE((TPasswordChange{std::string(19, 'C'), 0, "x"}.Encode(bytes)));
-  EXPECT_FALSE((TPasswordChange{std::string(20, 'C'), 0, "x"}.Encode(bytes)));
-  EXPECT_FALSE((TPasswordChange{"C", 0, std::string(20, 'x')}.Encode(bytes)));
-  EXPECT_FALSE(TPasswordChange{}.Decode(std::string(40, '\0')));
+  EXPECT_TRUE((TChangePasswordRecord{std::string(19, 'C'), 0, "x"}.Encode(bytes)));
+  EXPECT_FALSE((TChangePasswordRecord{std::string(20, 'C'), 0, "x"}.Encode(bytes)));
+  EXPECT_FALSE((TChangePasswordRecord{"C", 0, std::string(20, 'x')}.Encode(bytes)));
+  EXPECT_FALSE(TChangePasswordRecord{}.Decode(std::string(40, '\0')));
 }

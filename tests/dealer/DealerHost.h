@@ -1,0 +1,23 @@
+#pragma once
+// An in-process dealer behind an interface that needs none of its headers. The terminal's
+// network headers and the dealer's wire header each declare their own names for the same
+// protocol constants, so a test that drives the dealer with the terminal's own trading
+// component keeps the two in separate sources.
+#include <cstdint>
+#include <memory>
+
+namespace dealertest {
+
+struct TDealer;
+
+class TDealerHost {
+ public:
+  TDealerHost();
+  ~TDealerHost();
+  std::uint16_t TradePort() const;
+
+ private:
+  std::unique_ptr<TDealer> dealer_;
+};
+
+}  // namespace dealertest

@@ -1,0 +1,161 @@
+// The terminal's trading component against the dealer: log in, load the account in the nine
+// steps of the start-up, open and close a position, and see the results and pushes arrive in
+// the collections.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "DealerHost.h"
+#include "TestSupport.h"
+#include "core/ToolsUtils.h"
+#include "core/UClientConfig.h"
+#include "model/UCompParams.h"
+#include "model/UCompanys.h"
+#include "model/UCustBillItem.h"
+#include "model/UCustomers.h"
+#include "model/UMails.h"
+#include "model/UProducts.h"
+#include "model/USYSParams.h"
+#include "model/USYSResources.h"
+#include "net/UClientTrading.h"
+#include "net/UTickContainer.h"
+
+using testsupport::WaitUntil;
+
+namespace {
+
+constexpr const char* kPractice = "800001";
+constexpr const char* kPracticePassword = "demo123";
+
+class TDialog : public TOrderResultReceiver {
+ public:
+  void OrderResult(const TOrderResult& result) override { Results.push_back(result); }
+  std::vector<TOrderResult> Results;
+};
+
+class TradingEndToEndTest : public ::testing::Test {
+ protected:
+  TradingEndToEndTest() : config(nullptr) {
+    config.ZOR_Host = "127.0.0.1";
+    config.Trade_Port = dealer.TradePort();
+    customer.OpenBills = &openBills;
+    customer.PendingBills = &pendBills;
+    openBills.Products = &products;
+    pendBills.Products = &products;
+    trading.Config = &config;
+    trading.CompParams = &compParams;
+    trading.Products = &products;
+    trading.SYSParams = &sysParams;
+    trading.Company = &company;
+    trading.Customer = &customer;
+    trading.Resources = &resources;
+    trading.TickContainer = &ticks;
+    trading.OpenBills = &openBills;
+    trading.PendBills = &pendBills;
+    trading.Historys = &historys;
+    trading.Mails = &mails;
+    for (auto [event, name] : {std::pair{&trading.OnCustomerChanged, "customer"},
+                               {&trading.OnOpenBillsChanged, "open"},
+                               {&trading.OnHistorysChanged, "history"}}) {
+      *event = [this, name = std::string(name)](TClientTrading*) { ++raised[name]; };
+    }
+  }
+
+  dealertest::TDealerHost dealer;
+  TClientConfig config;
+  TSYSResources resources;
+  TSYSParams sysParams;
+  TProducts products;
+  TCompParams compParams;
+  TCompanyItem topCompany;
+  TCompanyItem company;
+  TCustomerItem customer;
+  TCustBills openBills{TCustBillsKind::OpenPositions};
+  TCustBills pendBills{TCustBillsKind::PendingOrders};
+  TCustHistorys historys;
+  TMails mails;
+  TTickContainer ticks;
+  TClientTrading trading;
+  std::map<std::string, int> raised;
+};
+
+TEST_F(TradingEndToEndTest, LogInLoadTradeAndClose) {
+  customer.CustId = kPractice;
+  customer.password = PasswordCredential(kPracticePassword);
+  customer.itype = 0;
+  trading.SetActive(true);
+  ASSERT_TRUE(trading.Connected());
+  std::int32_t error = -1;
+  ASSERT_TRUE(trading.Login(error)) << error;
+  EXPECT_EQ(customer.bOnline, 1);
+
+  std::string text;
+  ASSERT_TRUE(trading.GetSysParams(text)) << text;
+  ASSERT_TRUE(trading.GetCompany(kTopCompanyId, topCompany, text)) << text;
+  ASSERT_TRUE(trading.GetCustomer(kPractice, text)) << text;
+  ASSERT_TRUE(trading.GetCompany(customer.CompId, company, text)) << text;
+  ASSERT_TRUE(trading.GetProducts(text)) << text;
+  ASSERT_TRUE(trading.GetCompParams(customer.CompId, text));
+  ASSERT_TRUE(trading.QueryBillsByState(kPractice, kBillStateOpen, text));
+  ASSERT_TRUE(trading.QueryBillsByState(kPractice, kBillStatePending, text));
+  ASSERT_TRUE(trading.QueryTodayHistorys(kPractice, text));
+  EXPECT_GT(sysParams.Count(), 0);
+  EXPECT_EQ(topCompany.CompId, "root");
+  EXPECT_EQ(company.CompId, customer.CompId);
+  EXPECT_DOUBLE_EQ(customer.Balance, 10000.0);
+  EXPECT_EQ(customer.bOnline, 1) << "kept through the customer load";
+  ASSERT_GT(products.Count(), 0);
+  EXPECT_EQ(ticks.Count(), products.Count());
+  EXPECT_GT(compParams.Count(), 0);
+  EXPECT_EQ(openBills.Count(), 0);
+  EXPECT_EQ(pendBills.Count(), 0);
+  EXPECT_EQ(historys.Count(), 0);
+
+  TDialog dialog;
+  trading.ActiveDialog = &dialog;
+  TCustBillItem order;
+  order.CustId = kPractice;
+  order.Symbol = "EURUSD";
+  order.itype = kSideBuy;
+  order.stype = "MO";
+  order.Qty = 1;
+  order.UnitSize = customer.UnitSize;
+  order.Amount = customer.UnitSize;
+  order.Leverage = customer.Leverage;
+  order.State = kBillStateOpen;
+  ASSERT_TRUE(trading.PostNewOrder(order, text)) << text;
+  ASSERT_TRUE(WaitUntil([&] { return dialog.Results.size() == 1 && openBills.Count() == 1; }));
+  const TOrderResult opened = dialog.Results[0];
+  EXPECT_TRUE(opened.Done()) << opened.ErrorCode;
+  EXPECT_GT(opened.Price, 0.0);
+  const TCustBillItem position = *openBills.Items(0);
+  EXPECT_EQ(position.BillId, opened.BillId);
+  EXPECT_EQ(position.Symbol, "EURUSD");
+  ASSERT_TRUE(WaitUntil([&] { return customer.usedMrg > 0.0; })) << "the account follows the new position";
+  EXPECT_GE(raised["open"], 1);
+
+  TCustBillItem closing = position;
+  closing.RefBillId = position.BillId;
+  closing.stype = "CT";
+  closing.Qty = position.Qty;
+  ASSERT_TRUE(trading.PostCloseOrder(closing, text)) << text;
+  ASSERT_TRUE(WaitUntil([&] { return dialog.Results.size() == 2 && openBills.Count() == 0 && historys.Count() == 1; }));
+  EXPECT_TRUE(dialog.Results[1].Done()) << dialog.Results[1].ErrorCode;
+  EXPECT_EQ(historys.Items(0)->OPENBILLID, position.BillId);
+  EXPECT_GE(raised["history"], 1);
+  ASSERT_TRUE(WaitUntil([&] { return customer.usedMrg == 0.0; }));
+  EXPECT_GE(raised["customer"], 2);
+}
+
+TEST_F(TradingEndToEndTest, AWrongPasswordEndsAfterOneAttempt) {
+  customer.CustId = kPractice;
+  customer.password = PasswordCredential("wrong");
+  trading.SetActive(true);
+  std::int32_t error = 0;
+  EXPECT_FALSE(trading.Login(error));
+  EXPECT_EQ(error, 20005);
+  EXPECT_EQ(customer.bOnline, 0);
+  EXPECT_EQ(trading.LoginKind, 0);
+}
+
+}  // namespace

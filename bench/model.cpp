@@ -88,7 +88,11 @@ struct Desk {
   std::array<TQuoteRecord, kQuoteCount> quotes;
 };
 
-enum Stage { kProductsOnly, kBillsOnly, kWholePath };
+enum Stage { kProductsOnly, kBillsOnly, kWholePath, kAccountPerMessage };
+
+// Quote messages of the feed carry several records; this variant recomputes the account once
+// per message instead of once per quote.
+constexpr std::size_t kQuotesPerMessage = 10;
 
 template <Stage stage>
 void BM_Quotes(benchmark::State& state) {
@@ -101,6 +105,7 @@ void BM_Quotes(benchmark::State& state) {
     if (stage != kBillsOnly) desk.products.TickUpdate(quote);
     if (stage != kProductsOnly) desk.open.TickUpdate(quote);
     if (stage == kWholePath) desk.customer.RecalcIfChanged(false);
+    if (stage == kAccountPerMessage && next % kQuotesPerMessage == 0) desk.customer.RecalcAccount(false);
   }
   benchmark::DoNotOptimize(desk.customer.Equity);
   state.counters["quotes/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
@@ -120,6 +125,7 @@ void BM_AccountRecalc(benchmark::State& state) {
 BENCHMARK(BM_Quotes<kProductsOnly>)->Name("BM_Quotes/products");
 BENCHMARK(BM_Quotes<kBillsOnly>)->Name("BM_Quotes/open_bills_200");
 BENCHMARK(BM_Quotes<kWholePath>)->Name("BM_Quotes/products+bills+account");
+BENCHMARK(BM_Quotes<kAccountPerMessage>)->Name("BM_Quotes/products+bills+account_per_10");
 BENCHMARK(BM_AccountRecalc);
 
 }  // namespace

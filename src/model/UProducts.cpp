@@ -75,33 +75,33 @@ const TFieldTable& TProductItem::ClassFields() {
 
 double TProductItem::MarketPrice(bool bidSide) const { return bidSide ? Bid : Ask; }
 
+namespace {
+
+// The bound lies the distance above the price when order prices must reach at least it, and
+// below it otherwise.
+double BoundFrom(double price, double distance, bool isMinimum) {
+  return isMinimum ? price + distance : price - distance;
+}
+
+}  // namespace
+
 double TProductItem::PendingEntryBound(bool isSell, bool isStopEntry, bool& isMinimum) const {
-  const double distance = HangPips * dUnit;
-  if (isSell) {
-    isMinimum = !isStopEntry;  // a sell stop lies below the bid, a sell limit above it
-    return isStopEntry ? Bid - distance : Bid + distance;
-  }
-  isMinimum = isStopEntry;  // a buy stop lies above the ask, a buy limit below it
-  return isStopEntry ? Ask + distance : Ask - distance;
+  // A sell stop lies below the bid and a sell limit above it; a buy stop above the ask and a
+  // buy limit below it.
+  isMinimum = isSell != isStopEntry;
+  return BoundFrom(isSell ? Bid : Ask, HangPips * dUnit, isMinimum);
 }
 
 double TProductItem::NewOrderStopLimitBound(bool isSell, bool isStop, bool& isMinimum) const {
-  if (isSell) {
-    isMinimum = isStop;
-    return isStop ? Bid + StopPips * dUnit : Bid - LimitPips * dUnit;
-  }
-  isMinimum = !isStop;
-  return isStop ? Ask - StopPips * dUnit : Ask + LimitPips * dUnit;
+  // A sell's stop-loss lies above the market and its take-profit below; a buy's the other way.
+  isMinimum = isSell == isStop;
+  return BoundFrom(isSell ? Bid : Ask, (isStop ? StopPips : LimitPips) * dUnit, isMinimum);
 }
 
 double TProductItem::OpenOrderStopLimitBound(bool isSell, bool isStop, bool& isMinimum) const {
-  // An open position is closed on the other side of the market than it was opened.
-  if (isSell) {
-    isMinimum = isStop;
-    return isStop ? Ask + StopPips * dUnit : Ask - LimitPips * dUnit;
-  }
-  isMinimum = !isStop;
-  return isStop ? Bid - StopPips * dUnit : Bid + LimitPips * dUnit;
+  // As for a new order, measured from the side the position will be closed on.
+  isMinimum = isSell == isStop;
+  return BoundFrom(isSell ? Ask : Bid, (isStop ? StopPips : LimitPips) * dUnit, isMinimum);
 }
 
 bool PriceMeetsBound(double price, double bound, bool isMinimum) {

@@ -71,6 +71,16 @@ TTitleImage::TKind TTitleImage::KindOfClassName(const std::string& className) {
   return TKind::None;
 }
 
+const char* TTitleImage::FormatName() const {
+  switch (Kind) {
+    case TKind::Gif: return "GIF";
+    case TKind::Jpeg: return "JPEG";
+    case TKind::Bitmap: return "BMP";
+    case TKind::None: break;
+  }
+  return nullptr;
+}
+
 const TFieldTable& TSoftDistribution::ClassFields() {
   using T = TSoftDistribution;
   static const TFieldTable table{

@@ -17,6 +17,8 @@ struct TTitleImage {
 
   // "TGIFImage", "TJPEGImage" and "TBitmap"; any other name gives None.
   static TKind KindOfClassName(const std::string& className);
+  // The image format name for a decoder ("GIF", "JPEG", "BMP"), or null for None.
+  const char* FormatName() const;
 };
 
 class TSoftDistribution : public TCollectionItemEx {

@@ -72,6 +72,9 @@ TEST(Distribution, UnknownImageKindsSkipTheImageBytes) {
   EXPECT_EQ(loaded.CompTitleImage.Kind, TTitleImage::TKind::None);
   EXPECT_TRUE(loaded.CompTitleImage.Bytes.empty());
   EXPECT_EQ(TTitleImage::KindOfClassName("TJPEGImage"), TTitleImage::TKind::Jpeg);
+  const TTitleImage jpeg{TTitleImage::TKind::Jpeg, {}};
+  EXPECT_STREQ(jpeg.FormatName(), "JPEG");
+  EXPECT_EQ(loaded.SoftTitleImage.FormatName(), nullptr);
 }
 
 TEST(Distribution, BadFilesFailClearlyAndKeepWhatWasRead) {

@@ -1,6 +1,7 @@
 #include "core/ToolsUtils.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,26 @@ TEST(Compression, EmptyStreamIsLeftAloneAndRoundTripsRestoreTheBytes) {
     ASSERT_TRUE(DecompressStream(stream)) << size;
     EXPECT_EQ(stream.Position(), 0u);
     EXPECT_EQ(stream.Bytes(), plain);
+  }
+}
+
+TEST(Compression, OutputIsByteForByteThatOfPlainZlibAtEveryLevel) {
+  // The packing state is reused between calls; it must not leak from one payload into the next.
+  const std::string payloads[] = {std::string(5000, 'q'), "EURUSD 1.08345 1.08365", ""};
+  static constexpr int kZlibLevels[] = {0, 1, -1, 9};
+  for (int round = 0; round < 2; ++round) {
+    for (int level = 0; level < 4; ++level) {
+      for (const std::string& plain : payloads) {
+        uLongf size = compressBound(plain.size());
+        std::string expected(size, '\0');
+        compress2(reinterpret_cast<Bytef*>(expected.data()), &size,
+                  reinterpret_cast<const Bytef*>(plain.data()), plain.size(), kZlibLevels[level]);
+        expected.resize(size);
+        const std::string packed = CompressBytes(plain, level);
+        ASSERT_GE(packed.size(), 4u);
+        EXPECT_EQ(packed.substr(4), expected) << "level " << level;
+      }
+    }
   }
 }
 

@@ -16,6 +16,21 @@ TEST(SameKey, AgreesWithSameTextOnEveryPairOfBytes) {
   }
 }
 
+TEST(SameKey, EveryLengthAndPositionOfADifferenceCounts) {
+  // Keys of 0 to 20 bytes with one byte changed anywhere: the word-wise steps must not skip it.
+  for (std::size_t size = 0; size <= 20; ++size) {
+    const std::string key(size, 'K');
+    for (std::size_t at = 0; at < size; ++at) {
+      for (const char other : {'k', 'L', '\xcb', '\0'}) {
+        std::string changed = key;
+        changed[at] = other;
+        ASSERT_EQ(SameKey(key, changed), SameText(key, changed)) << size << " " << at << " " << other;
+      }
+    }
+    EXPECT_TRUE(SameKey(key, key));
+  }
+}
+
 TEST(SameKey, ComparesWholeKeys) {
   EXPECT_TRUE(SameKey("", ""));
   EXPECT_TRUE(SameKey("EURUSD", "eurUSD"));

@@ -23,6 +23,10 @@ bool SameWord(const char* a, const char* b) {
 inline bool SameKey(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   const std::size_t size = a.size();
+  if (size == 0) return true;
+  // Most keys that differ differ in their first byte; bytes equal without regard to case
+  // differ at most in bit 0x20.
+  if (((a[0] ^ b[0]) & ~0x20) != 0) return false;
   std::size_t i = 0;
   // Identical stretches pass a word at a time; where the bytes differ, they are looked at one
   // by one.

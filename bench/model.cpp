@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "model/UCustomers.h"
 #include "model/UProducts.h"
 #include "model/UQuoteRecord.h"
+#include "RatioReporter.h"
 
 namespace {
 
@@ -122,12 +124,56 @@ void BM_AccountRecalc(benchmark::State& state) {
                                                    benchmark::Counter::kIsRate);
 }
 
+// The limit for the account recomputation: the same sums over 200 plain records lying side by
+// side in one array, with the account number compared as one word.
+struct TPlainBill {
+  char CustId[8];
+  std::int32_t Qty, CloseQty, Amount, CloseAmount;
+  double usedMrg, Comm, Prms, MTMpl;
+};
+
+void BM_PlainAccountSums(benchmark::State& state) {
+  std::vector<TPlainBill> bills(kBillCount);
+  for (TPlainBill& bill : bills) {
+    std::memcpy(bill.CustId, "C100\0\0\0\0", 8);
+    bill.Qty = 1;
+    bill.Amount = 10000;
+    bill.CloseQty = bill.CloseAmount = 0;
+    bill.usedMrg = 100.0;
+    bill.Comm = bill.Prms = bill.MTMpl = 1.0;
+  }
+  const char account[8] = {'C', '1', '0', '0', 0, 0, 0, 0};
+  for (auto _ : state) {
+    std::int64_t qty = 0, amount = 0;
+    double margin = 0.0, comm = 0.0, premiums = 0.0, floating = 0.0;
+    for (const TPlainBill& bill : bills) {
+      if (std::memcmp(bill.CustId, account, 8) != 0) continue;
+      qty += bill.Qty - bill.CloseQty;
+      amount += bill.Amount - bill.CloseAmount;
+      margin += bill.usedMrg;
+      comm += bill.Comm;
+      premiums += bill.Prms;
+      floating += bill.MTMpl;
+    }
+    benchmark::DoNotOptimize(qty + amount);
+    benchmark::DoNotOptimize(margin + comm + premiums + floating);
+  }
+}
+
 BENCHMARK(BM_Quotes<kProductsOnly>)->Name("BM_Quotes/products");
 BENCHMARK(BM_Quotes<kBillsOnly>)->Name("BM_Quotes/open_bills_200");
 BENCHMARK(BM_Quotes<kWholePath>)->Name("BM_Quotes/products+bills+account");
 BENCHMARK(BM_Quotes<kAccountPerMessage>)->Name("BM_Quotes/products+bills+account_per_10");
 BENCHMARK(BM_AccountRecalc);
+BENCHMARK(BM_PlainAccountSums);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter({{"account recomputation over 200 bills", "BM_AccountRecalc", "BM_PlainAccountSums"}},
+                         "plain array sums");
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

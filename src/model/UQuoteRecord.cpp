@@ -1,11 +1,9 @@
 #include "model/UQuoteRecord.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
-static_assert(std::endian::native == std::endian::little,
-              "quote records are copied as little-endian values");
+#include "model/UFixedLayout.h"
 
 namespace {
 
@@ -16,26 +14,9 @@ constexpr std::size_t kLowOffset = 32;
 constexpr std::size_t kTimeOffset = 40;
 constexpr std::size_t kDirectionOffset = 44;
 
-template <typename T>
-T Load(const char* bytes, std::size_t offset) {
-  T value;
-  std::memcpy(&value, bytes + offset, sizeof value);
-  return value;
-}
-
-template <typename T>
-void Store(char* bytes, std::size_t offset, T value) {
-  std::memcpy(bytes + offset, &value, sizeof value);
-}
-
 }  // namespace
 
-std::string_view TQuoteRecord::SymbolText() const {
-  const void* zero = std::memchr(Symbol, 0, kQuoteSymbolSize);
-  const std::size_t length =
-      zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - Symbol) : kQuoteSymbolSize;
-  return std::string_view(Symbol, length);
-}
+std::string_view TQuoteRecord::SymbolText() const { return FixedText(Symbol, kQuoteSymbolSize); }
 
 void TQuoteRecord::SetSymbol(std::string_view symbol) {
   std::memset(Symbol, 0, kQuoteSymbolSize);
@@ -46,23 +27,23 @@ bool TQuoteRecord::Decode(std::string_view bytes) {
   if (bytes.size() < kQuoteRecordSize) return false;
   const char* data = bytes.data();
   std::memcpy(Symbol, data, kQuoteSymbolSize);
-  Bid = Load<double>(data, kBidOffset);
-  Ask = Load<double>(data, kAskOffset);
-  High = Load<double>(data, kHighOffset);
-  Low = Load<double>(data, kLowOffset);
-  Time = Load<std::uint32_t>(data, kTimeOffset);
-  Direction = Load<std::int8_t>(data, kDirectionOffset);
+  Bid = LoadAt<double>(data, kBidOffset);
+  Ask = LoadAt<double>(data, kAskOffset);
+  High = LoadAt<double>(data, kHighOffset);
+  Low = LoadAt<double>(data, kLowOffset);
+  Time = LoadAt<std::uint32_t>(data, kTimeOffset);
+  Direction = LoadAt<std::int8_t>(data, kDirectionOffset);
   return true;
 }
 
 void TQuoteRecord::EncodeTo(char* out) const {
   std::memcpy(out, Symbol, kQuoteSymbolSize);
-  Store(out, kBidOffset, Bid);
-  Store(out, kAskOffset, Ask);
-  Store(out, kHighOffset, High);
-  Store(out, kLowOffset, Low);
-  Store(out, kTimeOffset, Time);
-  Store(out, kDirectionOffset, Direction);
+  StoreAt(out, kBidOffset, Bid);
+  StoreAt(out, kAskOffset, Ask);
+  StoreAt(out, kHighOffset, High);
+  StoreAt(out, kLowOffset, Low);
+  StoreAt(out, kTimeOffset, Time);
+  StoreAt(out, kDirectionOffset, Direction);
 }
 
 std::string TQuoteRecord::Encode() const {

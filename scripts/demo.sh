@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Starts what is runnable from a release build folder.
+# Starts the dealer simulator from a release build folder in the foreground; Ctrl-C stops it.
 set -euo pipefail
 BIN=$1
-echo "Built into $BIN."
-echo "Runnable now:"
-for exe in "$BIN"/*; do
-  [[ -x "$exe" && -f "$exe" ]] && echo "  $(basename "$exe")"
-done
-echo "The terminal and the dealer simulator start here once they are built."
+DEALER="$BIN/vorant-dealer"
+if [[ ! -x "$DEALER" ]]; then
+  echo "vorant-dealer was not built into $BIN" >&2
+  exit 1
+fi
+cat <<'TEXT'
+Vorant dealer simulator
+  trading port 4791 on 127.0.0.1 (terminal: ZOR_Host=127.0.0.1, Trade_Port=4791)
+  demo accounts (account / password):
+    practice  800001 / demo123     practice  800002 / demo456
+    live      900001 / live123     disabled  800099 / demo999
+  data is kept in memory; start vorant-dealer with --db FILE to keep it (see --help).
+Press Ctrl-C to stop.
+TEXT
+exec "$DEALER" "${@:2}"

@@ -66,7 +66,7 @@ void TTradeSession::ReadAvailable() {
         continue;
       }
       if (status == TFrameReader::TStatus::Skipped) continue;
-      if (payload.size() < kTradingHeaderSize) {
+      if (payload.size() < static_cast<std::size_t>(kTradingHeaderSize)) {
         WriteLog("Trade client " + PeerAddress() + ": dropped a message without a header");
         continue;
       }

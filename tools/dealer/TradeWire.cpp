@@ -25,7 +25,7 @@ TFrameReader::TStatus TFrameReader::Next(std::string& payload) {
     head_ = 0;
   }
   if (frame.size() > kMaxClientFrameSize) return TStatus::Overflow;
-  if (frame.empty() || frame == kKeepAlivePayload) return TStatus::Skipped;
+  if (frame.empty() || frame == std::string_view(kKeepAlivePayload)) return TStatus::Skipped;
   if (!compressed_) {
     payload = frame;
     return TStatus::Message;
@@ -64,7 +64,7 @@ std::uint32_t ReadUInt32(const char* data) {
 
 std::string TradingPayload(std::uint32_t id, std::uint16_t code, std::string_view body) {
   std::string payload;
-  payload.reserve(kTradingHeaderSize + body.size());
+  payload.reserve(static_cast<std::size_t>(kTradingHeaderSize) + body.size());
   AppendInt32(payload, static_cast<std::int32_t>(id));
   AppendUInt16(payload, code);
   payload += body;

@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "core/UCollectionEx.h"
+#include "net/UIPTrading.h"
 
-inline constexpr std::string_view kFrameMarker = "SendOK";
-// The peer's keep-alive payload: one carriage return, never compressed.
-inline constexpr std::string_view kKeepAlivePayload = "\r";
+// The frame marker and keep-alive payload are the terminal link's own (kEndMarker, kKeepAlivePayload).
+inline constexpr std::string_view kFrameMarker = kEndMarker;
 // Largest frame a client may send (requests carry a few kilobytes), before and after
 // decompression; a client that goes past it is disconnected.
 inline constexpr std::size_t kMaxClientFrameSize = 256 * 1024;
@@ -39,8 +39,7 @@ class TFrameReader {
 // A whole frame: the payload, compressed when asked (an empty payload never is), and the marker.
 std::string EncodeFrame(std::string_view payload, bool compress = true);
 
-// The trading header: request id (4 bytes), code (2 bytes), little-endian.
-inline constexpr std::size_t kTradingHeaderSize = 6;
+// The trading header (kTradingHeaderSize bytes): request id (4 bytes), code (2 bytes).
 std::string TradingPayload(std::uint32_t id, std::uint16_t code, std::string_view body);
 
 // Request codes of the trading port.
@@ -65,7 +64,7 @@ inline constexpr std::uint16_t kQueryFunds = 6003;
 inline constexpr std::uint16_t kQueryBills = 6021;
 inline constexpr std::uint16_t kQueryHistorys = 6022;
 inline constexpr std::uint16_t kClientReady = 6501;
-inline constexpr std::uint16_t kProbe = 65535;
+inline constexpr std::uint16_t kProbe = kProbeCode;
 
 // Result codes other than the request's own.
 inline constexpr std::uint16_t kResultOK = 101;

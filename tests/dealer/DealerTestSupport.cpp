@@ -46,14 +46,7 @@ std::string Frame(std::uint32_t id, std::uint16_t code, const std::string& body)
 
 }  // namespace
 
-bool DecodeTradeResult(const std::string& body, TTradeResultView& result) {
-  if (body.size() != 24) return false;
-  result.Ticket = std::string(body.data(), strnlen(body.data(), 12));
-  std::memcpy(&result.Price, body.data() + 12, 8);
-  result.Status = GetUInt16(body.data() + 20);
-  result.ErrorCode = GetUInt16(body.data() + 22);
-  return true;
-}
+bool DecodeTradeResult(const std::string& body, TTradeResult& result) { return result.Decode(body); }
 
 std::int32_t ErrorCodeOf(const std::string& body) {
   return body.size() >= 4 ? static_cast<std::int32_t>(GetUInt32(body.data())) : 0;

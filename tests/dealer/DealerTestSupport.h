@@ -13,6 +13,7 @@
 #include "TradeServer.h"
 #include "model/UCustBillItem.h"
 #include "model/UCustomers.h"
+#include "net/UTradeRecords.h"
 
 namespace dealertest {
 
@@ -29,14 +30,8 @@ struct TPush {
   std::string Body;
 };
 
-struct TTradeResultView {
-  std::string Ticket;
-  double Price = 0.0;
-  std::uint16_t Status = 0;
-  std::uint16_t ErrorCode = 0;
-};
-// Decodes a 24-byte trade result; false for any other length.
-bool DecodeTradeResult(const std::string& body, TTradeResultView& result);
+// Decodes a 24-byte trade result with the terminal's own reader.
+bool DecodeTradeResult(const std::string& body, TTradeResult& result);
 // The signed 32-bit error code at the start of a refusal body.
 std::int32_t ErrorCodeOf(const std::string& body);
 std::string RecordOf(const TCollectionItemEx& item);

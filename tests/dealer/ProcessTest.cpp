@@ -70,9 +70,9 @@ TEST(ProcessTest, TheStoreSurvivesARestart) {
     terminal.Post(5301, RecordOf(MarketOrder("800001", "EURUSD", 1, 2)));
     std::string body;
     ASSERT_TRUE(terminal.WaitPush(5302, body));
-    TTradeResultView result;
+    TTradeResult result;
     ASSERT_TRUE(DecodeTradeResult(body, result));
-    ticket = result.Ticket;
+    ticket = result.BillId;
     ASSERT_TRUE(terminal.WaitPush(301, body));
     Stop(dealer);
   }
@@ -97,9 +97,9 @@ TEST(ProcessTest, TheStoreSurvivesARestart) {
   // The next order continues the numbering instead of reusing the number.
   terminal.Post(5301, RecordOf(MarketOrder("800001", "EURUSD", 1, 1)));
   ASSERT_TRUE(terminal.WaitPush(5302, body));
-  TTradeResultView result;
+  TTradeResult result;
   ASSERT_TRUE(DecodeTradeResult(body, result));
-  EXPECT_NE(result.Ticket, ticket);
+  EXPECT_NE(result.BillId, ticket);
   Stop(dealer);
 }
 

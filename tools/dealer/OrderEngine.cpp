@@ -125,7 +125,7 @@ void TOrderEngine::OpenAt(TCustBillItem& bill, const TProductItem& product, doub
 void TOrderEngine::NewOrder(TCustomerItem& customer, const TCustBillItem& request) {
   TTradeOutcome outcome;
   outcome.CustId = customer.CustId;
-  outcome.ResultPush = tradecode::kPushOrderRefused;
+  outcome.ResultPush = tradecode::kNewOrderResult2;
   TProductItem* product = nullptr;
   TOrderSize size;
   std::int32_t error = CheckNewOrder(customer, request, product, size);
@@ -151,7 +151,7 @@ void TOrderEngine::NewOrder(TCustomerItem& customer, const TCustBillItem& reques
     if (margin > customer.usblMrg) error = tradeerror::kNoMargin;
   }
   if (error != 0) {
-    outcome.Result = TTradeResult::Refused(static_cast<std::uint16_t>(error));
+    outcome.Result = TradeRefused(error);
     Publish(outcome);
     return;
   }
@@ -186,8 +186,8 @@ void TOrderEngine::NewOrder(TCustomerItem& customer, const TCustBillItem& reques
   transaction.Commit();
 
   (market ? outcome.OpenChanges : outcome.PendingChanges).push_back(*bill);
-  outcome.ResultPush = tradecode::kPushOrderDone;
-  outcome.Result = TTradeResult::Done(bill->BillId, price);
+  outcome.ResultPush = tradecode::kNewOrderResult;
+  outcome.Result = TradeDone(bill->BillId, price);
   outcome.CustomerChanged = true;
   Recalc(customer);
   Publish(outcome);
@@ -255,7 +255,7 @@ void TOrderEngine::ClosePosition(TCustomerItem& customer, TCustBillItem& positio
 void TOrderEngine::CloseOrder(TCustomerItem& customer, const TCustBillItem& request) {
   TTradeOutcome outcome;
   outcome.CustId = customer.CustId;
-  outcome.ResultPush = tradecode::kPushCloseRefused;
+  outcome.ResultPush = tradecode::kCloseOrderResult2;
   TCustBillItem* position = store_.FindBill(store_.OpenBills, request.RefBillId);
   std::int32_t error = 0;
   const std::int32_t openQty = position ? position->Qty - position->CloseQty : 0;
@@ -269,7 +269,7 @@ void TOrderEngine::CloseOrder(TCustomerItem& customer, const TCustBillItem& requ
     error = tradeerror::kInvalidQuantity;
   }
   if (error != 0) {
-    outcome.Result = TTradeResult::Refused(static_cast<std::uint16_t>(error));
+    outcome.Result = TradeRefused(error);
     Publish(outcome);
     return;
   }
@@ -294,8 +294,8 @@ void TOrderEngine::CloseOrder(TCustomerItem& customer, const TCustBillItem& requ
   closing.OpenPrice = outcome.History.back().CLOSEPRICE;
   store_.Save(closing);
   transaction.Commit();
-  outcome.ResultPush = tradecode::kPushCloseDone;
-  outcome.Result = TTradeResult::Done(ticket, closing.OpenPrice);
+  outcome.ResultPush = tradecode::kCloseOrderResult;
+  outcome.Result = TradeDone(ticket, closing.OpenPrice);
   Recalc(customer);
   Publish(outcome);
 }
@@ -324,7 +324,7 @@ void TOrderEngine::CloseAll(TCustomerItem& customer) {
 TTradeResult TOrderEngine::DeletePending(TCustomerItem& customer, const TCustBillItem& request) {
   TCustBillItem* bill = store_.FindBill(store_.PendingBills, request.BillId);
   if (!bill || !SameText(bill->CustId, customer.CustId)) {
-    return TTradeResult::Refused(static_cast<std::uint16_t>(tradeerror::kOrderNotPending));
+    return TradeRefused(tradeerror::kOrderNotPending);
   }
   bill->State = kBillStateCancelled;
   store_.Save(*bill);
@@ -332,7 +332,7 @@ TTradeResult TOrderEngine::DeletePending(TCustomerItem& customer, const TCustBil
   outcome.CustId = customer.CustId;
   outcome.PendingChanges.push_back(*bill);
   outcome.CustomerChanged = true;
-  const TTradeResult result = TTradeResult::Done(bill->BillId, bill->OpenPrice);
+  const TTradeResult result = TradeDone(bill->BillId, bill->OpenPrice);
   store_.PendingBills.Delete(bill->Index());
   Recalc(customer);
   Publish(outcome);
@@ -345,13 +345,13 @@ TTradeResult TOrderEngine::ModifyOrder(TCustomerItem& customer, const TCustBillI
   if (!bill) bill = store_.FindBill(store_.PendingBills, request.BillId);
   const TProductItem* product = bill ? store_.FindProduct(bill->Symbol) : nullptr;
   if (!bill || !SameText(bill->CustId, customer.CustId) || !product) {
-    return TTradeResult::Refused(static_cast<std::uint16_t>(tradeerror::kInvalidOrder));
+    return TradeRefused(tradeerror::kInvalidOrder);
   }
   const double stop = request.Stop > 0 ? RoundTo(request.Stop, -product->Digit) : 0.0;
   const double limit = request.Limit > 0 ? RoundTo(request.Limit, -product->Digit) : 0.0;
   const double reference = open ? product->MarketPrice(!IsSell(bill->itype)) : bill->OpenPrice;
   if (!std::isfinite(stop) || !std::isfinite(limit) || !StopsValid(bill->itype, stop, limit, reference)) {
-    return TTradeResult::Refused(static_cast<std::uint16_t>(tradeerror::kInvalidOrder));
+    return TradeRefused(tradeerror::kInvalidOrder);
   }
   bill->Stop = stop;
   bill->Limit = limit;
@@ -360,7 +360,7 @@ TTradeResult TOrderEngine::ModifyOrder(TCustomerItem& customer, const TCustBillI
   outcome.CustId = customer.CustId;
   (open ? outcome.OpenChanges : outcome.PendingChanges).push_back(*bill);
   Publish(outcome);
-  return TTradeResult::Done(bill->BillId, bill->OpenPrice);
+  return TradeDone(bill->BillId, bill->OpenPrice);
 }
 
 bool TOrderEngine::Deposit(const std::string& custId, double amount, const std::string& description,

@@ -46,17 +46,17 @@ bool IsCredential(const std::string& text) {
 const TTradeRequests::TRoute TTradeRequests::kRoutes[] = {
     {kLogin, false, &TTradeRequests::Login},
     {kReLogin, false, &TTradeRequests::Login},
-    {kGetSysParams, false, &TTradeRequests::GetSysParams},
+    {kSysParams, false, &TTradeRequests::GetSysParams},
     {kRegisterCustomer, false, &TTradeRequests::RegisterCustomer},
-    {kProbe, false, &TTradeRequests::Probe},
-    {kGetCompany, true, &TTradeRequests::GetCompany},
-    {kGetCustomer, true, &TTradeRequests::GetCustomer},
-    {kGetProducts, true, &TTradeRequests::GetProducts},
-    {kGetCompParams, true, &TTradeRequests::GetCompParams},
+    {kProbeCode, false, &TTradeRequests::Probe},
+    {kCompany, true, &TTradeRequests::GetCompany},
+    {kCustomer, true, &TTradeRequests::GetCustomer},
+    {kProducts, true, &TTradeRequests::GetProducts},
+    {kCompParams, true, &TTradeRequests::GetCompParams},
     {kQueryBills, true, &TTradeRequests::QueryBills},
     {kQueryHistorys, true, &TTradeRequests::QueryHistorys},
-    {kQueryFunds, true, &TTradeRequests::QueryFunds},
-    {kQueryFundSumms, true, &TTradeRequests::QueryFundSumms},
+    {kFunds, true, &TTradeRequests::QueryFunds},
+    {kFundSumms, true, &TTradeRequests::QueryFundSumms},
     {kDeletePendOrder, true, &TTradeRequests::DeletePendOrder},
     {kModifyOrder, true, &TTradeRequests::ModifyOrder},
     {kChangePassword, true, &TTradeRequests::ChangePassword},
@@ -123,11 +123,11 @@ TTradeRequests::TReply TTradeRequests::Login(TTradeSession& session, std::string
   customer->dtLogin = store_.ServerNow();
   customer->IPLogin = session.PeerAddress();
   store_.Save(*customer);
-  return {kResultLoggedIn, {}};
+  return {kLoggedIn, {}};
 }
 
 TTradeRequests::TReply TTradeRequests::GetSysParams(TTradeSession&, std::string_view) {
-  return {kGetSysParams, ListBytes(store_.SysParams)};
+  return {kSysParams, ListBytes(store_.SysParams)};
 }
 
 TTradeRequests::TReply TTradeRequests::GetCompany(TTradeSession& session, std::string_view body) {
@@ -137,18 +137,18 @@ TTradeRequests::TReply TTradeRequests::GetCompany(TTradeSession& session, std::s
   if (!SameText(compId, kRootCompany) && !SameText(compId, customer->CompId)) return Refused(tradeerror::kRefused);
   const TCompanyItem* company = store_.FindCompany(compId);
   if (!company) return Refused(tradeerror::kRefused);
-  return {kGetCompany, RecordBytes(*company)};
+  return {kCompany, RecordBytes(*company)};
 }
 
 TTradeRequests::TReply TTradeRequests::GetCustomer(TTradeSession& session, std::string_view body) {
   TCustomerItem* customer = OwnCustomer(session, body);
   if (!customer) return Refused(tradeerror::kRefused);
   engine_.Recalc(*customer);
-  return {kGetCustomer, RecordBytes(*customer)};
+  return {kCustomer, RecordBytes(*customer)};
 }
 
 TTradeRequests::TReply TTradeRequests::GetProducts(TTradeSession&, std::string_view) {
-  return {kGetProducts, ListBytes(store_.Products)};
+  return {kProducts, ListBytes(store_.Products)};
 }
 
 TTradeRequests::TReply TTradeRequests::GetCompParams(TTradeSession& session, std::string_view body) {
@@ -158,7 +158,7 @@ TTradeRequests::TReply TTradeRequests::GetCompParams(TTradeSession& session, std
   for (const TCompParamItem& row : store_.CompParams) {
     if (SameText(row.CompId, customer->CompId)) row.WriteToStream(stream);
   }
-  return {kGetCompParams, stream.Take()};
+  return {kCompParams, stream.Take()};
 }
 
 TTradeRequests::TReply TTradeRequests::QueryBills(TTradeSession& session, std::string_view body) {
@@ -171,7 +171,7 @@ TTradeRequests::TReply TTradeRequests::QueryBills(TTradeSession& session, std::s
   const TCustBills& bills = query.BillState == kBillStateOpen ? store_.OpenBills : store_.PendingBills;
   int count = 0;
   std::string records = CustomerBills(bills, customer->CustId, query.Symbol, count);
-  if (count == 0) return {kResultEmpty, {}};
+  if (count == 0) return {kNoRecords, {}};
   return {kQueryBills, std::move(records)};
 }
 
@@ -194,8 +194,8 @@ TTradeRequests::TReply TTradeRequests::QueryFunds(TTradeSession& session, std::s
   if (!customer) return Refused(tradeerror::kRefused);
   TCustFunds rows;
   store_.LoadFunds(customer->CustId, query.dtStart, query.dtEnd, query.stype, rows);
-  if (rows.Count() == 0) return {kResultEmpty, {}};
-  return {kQueryFunds, ListBytes(rows)};
+  if (rows.Count() == 0) return {kNoRecords, {}};
+  return {kFunds, ListBytes(rows)};
 }
 
 TTradeRequests::TReply TTradeRequests::QueryFundSumms(TTradeSession& session, std::string_view body) {
@@ -240,19 +240,19 @@ TTradeRequests::TReply TTradeRequests::QueryFundSumms(TTradeSession& session, st
     summary.HBillQty += trade.QTY;
     summary.HBillAmount += trade.AMOUNT;
   }
-  return {kQueryFundSumms, RecordBytes(summary)};
+  return {kFundSumms, RecordBytes(summary)};
 }
 
 TTradeRequests::TReply TTradeRequests::DeletePendOrder(TTradeSession& session, std::string_view body) {
   TCustBillItem request;
-  if (!ReadRecord(body, request)) return {kResultOK, TTradeResult::Refused(tradeerror::kSystemError).Encode()};
-  return {kResultOK, engine_.DeletePending(*SessionCustomer(session), request).Encode()};
+  if (!ReadRecord(body, request)) return {kDone, TradeRefused(tradeerror::kSystemError).Encode()};
+  return {kDone, engine_.DeletePending(*SessionCustomer(session), request).Encode()};
 }
 
 TTradeRequests::TReply TTradeRequests::ModifyOrder(TTradeSession& session, std::string_view body) {
   TCustBillItem request;
-  if (!ReadRecord(body, request)) return {kResultOK, TTradeResult::Refused(tradeerror::kSystemError).Encode()};
-  return {kResultOK, engine_.ModifyOrder(*SessionCustomer(session), request).Encode()};
+  if (!ReadRecord(body, request)) return {kDone, TradeRefused(tradeerror::kSystemError).Encode()};
+  return {kDone, engine_.ModifyOrder(*SessionCustomer(session), request).Encode()};
 }
 
 TTradeRequests::TReply TTradeRequests::ChangePassword(TTradeSession& session, std::string_view body) {
@@ -263,7 +263,7 @@ TTradeRequests::TReply TTradeRequests::ChangePassword(TTradeSession& session, st
   }
   customer->password = change.Credential;
   if (!store_.Save(*customer)) return Refused(tradeerror::kPasswordNotChanged);
-  return {kResultOK, {}};
+  return {kDone, {}};
 }
 
 TTradeRequests::TReply TTradeRequests::RegisterCustomer(TTradeSession& session, std::string_view body) {
@@ -312,13 +312,13 @@ TTradeRequests::TReply TTradeRequests::RegisterCustomer(TTradeSession& session, 
   if (!transaction.Commit()) return Refused(tradeerror::kRegistrationFailed);
   ++session.Registrations;
   engine_.Recalc(*customer);
-  return {kResultOK, RecordBytes(*customer)};
+  return {kDone, RecordBytes(*customer)};
 }
 
 TTradeRequests::TReply TTradeRequests::NewOrder(TTradeSession& session, std::string_view body) {
   TCustBillItem request;
   if (!ReadRecord(body, request)) {
-    session.SendPush(kPushOrderRefused, TTradeResult::Refused(tradeerror::kSystemError).Encode());
+    session.SendPush(kNewOrderResult2, TradeRefused(tradeerror::kSystemError).Encode());
     return {};
   }
   engine_.NewOrder(*SessionCustomer(session), request);
@@ -328,7 +328,7 @@ TTradeRequests::TReply TTradeRequests::NewOrder(TTradeSession& session, std::str
 TTradeRequests::TReply TTradeRequests::CloseOrder(TTradeSession& session, std::string_view body) {
   TCustBillItem request;
   if (!ReadRecord(body, request)) {
-    session.SendPush(kPushCloseRefused, TTradeResult::Refused(tradeerror::kSystemError).Encode());
+    session.SendPush(kCloseOrderResult2, TradeRefused(tradeerror::kSystemError).Encode());
     return {};
   }
   engine_.CloseOrder(*SessionCustomer(session), request);
@@ -344,8 +344,8 @@ TTradeRequests::TReply TTradeRequests::RefreshAccount(TTradeSession& session, st
   const TCustomerItem* customer = OwnCustomer(session, body);
   if (!customer) return {};
   int count = 0;
-  session.SendPush(kPushOpenList, CustomerBills(store_.OpenBills, customer->CustId, {}, count));
-  session.SendPush(kPushPendingList, CustomerBills(store_.PendingBills, customer->CustId, {}, count));
+  session.SendPush(kOpenBills, CustomerBills(store_.OpenBills, customer->CustId, {}, count));
+  session.SendPush(kPendBills, CustomerBills(store_.PendingBills, customer->CustId, {}, count));
   server_.SendCustomer(session);
   return {};
 }
@@ -355,4 +355,4 @@ TTradeRequests::TReply TTradeRequests::ClientReady(TTradeSession& session, std::
   return {};
 }
 
-TTradeRequests::TReply TTradeRequests::Probe(TTradeSession&, std::string_view) { return {kProbe, {}}; }
+TTradeRequests::TReply TTradeRequests::Probe(TTradeSession&, std::string_view) { return {kProbeCode, {}}; }

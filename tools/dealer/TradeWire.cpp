@@ -1,8 +1,5 @@
 #include "TradeWire.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "core/ToolsUtils.h"
 
 TFrameReader::TStatus TFrameReader::Next(std::string& payload) {
@@ -71,30 +68,19 @@ std::string TradingPayload(std::uint32_t id, std::uint16_t code, std::string_vie
   return payload;
 }
 
-std::string TTradeResult::Encode() const {
-  std::string out(kTradeResultSize, '\0');
-  std::memcpy(out.data(), Ticket.data(), std::min(Ticket.size(), kTicketSize - 1));
-  std::memcpy(out.data() + kTicketSize, &Price, sizeof Price);
-  out[20] = static_cast<char>(Status & 0xFF);
-  out[21] = static_cast<char>(Status >> 8);
-  out[22] = static_cast<char>(ErrorCode & 0xFF);
-  out[23] = static_cast<char>(ErrorCode >> 8);
-  return out;
+TTradeResult TradeDone(const std::string& billId, double price) {
+  TTradeResult result;
+  result.BillId = billId;
+  result.Price = price;
+  result.Status = kTradeStatusDone;
+  return result;
 }
 
-namespace {
-
-// Text up to the first zero byte of a fixed-size field.
-std::string FixedText(std::string_view field) { return std::string(field.substr(0, field.find('\0'))); }
-
-}  // namespace
-
-bool TPasswordChange::Decode(std::string_view body) {
-  if (body.size() != kPasswordChangeSize) return false;
-  CustId = FixedText(body.substr(0, 20));
-  Kind = static_cast<std::uint8_t>(body[20]);
-  Credential = FixedText(body.substr(21, 20));
-  return true;
+TTradeResult TradeRefused(std::int32_t errorCode) {
+  TTradeResult result;
+  result.Status = kTradeStatusRefused;
+  result.ErrorCode = static_cast<std::uint16_t>(errorCode);
+  return result;
 }
 
 std::string RecordBytes(const TCollectionItemEx& item) {

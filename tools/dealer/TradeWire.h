@@ -1,14 +1,16 @@
 #pragma once
 // What travels on the dealer's ports, server side: frames closed by "SendOK" (each payload
-// zlib-compressed with its length in front), the trading header (request id, code), the 24-byte
-// trade result, the 41-byte password change and lists of records.
+// zlib-compressed with its length in front), the trading header (request id, code), trade
+// results and lists of records. Codes and fixed records are the terminal's own (net/).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "core/UCollectionEx.h"
+#include "net/UClientTrading.h"
 #include "net/UIPTrading.h"
+#include "net/UTradeRecords.h"
 
 // The frame marker and keep-alive payload are the terminal link's own (kEndMarker, kKeepAlivePayload).
 inline constexpr std::string_view kFrameMarker = kEndMarker;
@@ -42,53 +44,9 @@ std::string EncodeFrame(std::string_view payload, bool compress = true);
 // The trading header (kTradingHeaderSize bytes): request id (4 bytes), code (2 bytes).
 std::string TradingPayload(std::uint32_t id, std::uint16_t code, std::string_view body);
 
-// Request codes of the trading port.
-namespace tradecode {
-inline constexpr std::uint16_t kChangePassword = 20;
-inline constexpr std::uint16_t kGetCustomer = 301;
-inline constexpr std::uint16_t kRegisterCustomer = 303;
-inline constexpr std::uint16_t kLogin = 306;
-inline constexpr std::uint16_t kReLogin = 307;
-inline constexpr std::uint16_t kRefreshAccount = 323;
-inline constexpr std::uint16_t kGetCompany = 2001;
-inline constexpr std::uint16_t kGetProducts = 2012;
-inline constexpr std::uint16_t kGetSysParams = 2041;
-inline constexpr std::uint16_t kGetCompParams = 2501;
-inline constexpr std::uint16_t kDeletePendOrder = 5203;
-inline constexpr std::uint16_t kModifyOrder = 5205;
-inline constexpr std::uint16_t kNewOrder = 5301;
-inline constexpr std::uint16_t kCloseOrder = 5304;
-inline constexpr std::uint16_t kCloseAll = 5307;
-inline constexpr std::uint16_t kQueryFundSumms = 6001;
-inline constexpr std::uint16_t kQueryFunds = 6003;
-inline constexpr std::uint16_t kQueryBills = 6021;
-inline constexpr std::uint16_t kQueryHistorys = 6022;
-inline constexpr std::uint16_t kClientReady = 6501;
-inline constexpr std::uint16_t kProbe = kProbeCode;
-
-// Result codes other than the request's own.
-inline constexpr std::uint16_t kResultOK = 101;
-inline constexpr std::uint16_t kResultRefused = 102;  // body: the error code, 4 bytes
-inline constexpr std::uint16_t kResultLoggedIn = 103;
-inline constexpr std::uint16_t kResultEmpty = 106;
-
-// Pushes (request id 0).
-inline constexpr std::uint16_t kPushLoginEnded = 108;
-inline constexpr std::uint16_t kPushCustomer = 301;
-inline constexpr std::uint16_t kPushCompany = 2001;
-inline constexpr std::uint16_t kPushProducts = 2012;
-inline constexpr std::uint16_t kPushSysParams = 2041;
-inline constexpr std::uint16_t kPushOpenChanged = 5105;
-inline constexpr std::uint16_t kPushPendingChanged = 5106;
-inline constexpr std::uint16_t kPushHistoryAdded = 5108;
-inline constexpr std::uint16_t kPushOrderDone = 5302;
-inline constexpr std::uint16_t kPushOrderRefused = 5303;
-inline constexpr std::uint16_t kPushCloseDone = 5305;
-inline constexpr std::uint16_t kPushCloseRefused = 5306;
-inline constexpr std::uint16_t kPushOpenList = 6030;
-inline constexpr std::uint16_t kPushPendingList = 6031;
-inline constexpr std::uint16_t kPushMails = 6514;
-}  // namespace tradecode
+// Result code of a refused request (the terminal's codes are in net/UClientTrading.h); the body
+// holds the 4-byte server error code.
+inline constexpr std::uint16_t kResultRefused = 102;
 
 // Server error codes; the terminal shows the text its resource table holds for each.
 namespace tradeerror {
@@ -118,34 +76,10 @@ void AppendInt32(std::string& out, std::int32_t value);
 std::uint16_t ReadUInt16(const char* data);
 std::uint32_t ReadUInt32(const char* data);
 
-// The result of a trade operation.
-inline constexpr std::uint16_t kTradeDone = 5001;
-inline constexpr std::uint16_t kTradeRefused = 5002;
-inline constexpr std::size_t kTradeResultSize = 24;
-inline constexpr std::size_t kTicketSize = 12;
-
-struct TTradeResult {
-  std::string Ticket;  // at most 11 bytes travel
-  double Price = 0.0;
-  std::uint16_t Status = kTradeRefused;
-  std::uint16_t ErrorCode = 0;
-
-  static TTradeResult Done(const std::string& ticket, double price) { return {ticket, price, kTradeDone, 0}; }
-  static TTradeResult Refused(std::uint16_t errorCode) { return {{}, 0.0, kTradeRefused, errorCode}; }
-  bool IsDone() const { return Status == kTradeDone; }
-  std::string Encode() const;
-};
-
-// The password change: customer id (20 bytes), account kind (1), credential (20).
-inline constexpr std::size_t kPasswordChangeSize = 41;
-struct TPasswordChange {
-  std::string CustId;
-  std::uint8_t Kind = 0;
-  std::string Credential;
-
-  // False unless the body is exactly 41 bytes.
-  bool Decode(std::string_view body);
-};
+// Trade results as the dealer sends them (status 5002 for every refusal).
+inline constexpr std::uint16_t kTradeStatusRefused = 5002;
+TTradeResult TradeDone(const std::string& billId, double price);
+TTradeResult TradeRefused(std::int32_t errorCode);
 
 // The records of a list, concatenated; at most kMaxBufferItems of them.
 template <class Items>

@@ -46,7 +46,7 @@ std::string Frame(std::uint32_t id, std::uint16_t code, const std::string& body)
 
 }  // namespace
 
-bool DecodeTradeResult(const std::string& body, TTradeResult& result) { return result.Decode(body); }
+bool DecodeTradeResult(const std::string& body, TOrderResult& result) { return result.Decode(body); }
 
 std::int32_t ErrorCodeOf(const std::string& body) {
   return body.size() >= 4 ? static_cast<std::int32_t>(GetUInt32(body.data())) : 0;

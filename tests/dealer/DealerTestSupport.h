@@ -31,7 +31,7 @@ struct TPush {
 };
 
 // Decodes a 24-byte trade result with the terminal's own reader.
-bool DecodeTradeResult(const std::string& body, TTradeResult& result);
+bool DecodeTradeResult(const std::string& body, TOrderResult& result);
 // The signed 32-bit error code at the start of a refusal body.
 std::int32_t ErrorCodeOf(const std::string& body);
 std::string RecordOf(const TCollectionItemEx& item);

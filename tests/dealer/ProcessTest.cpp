@@ -70,7 +70,7 @@ TEST(ProcessTest, TheStoreSurvivesARestart) {
     terminal.Post(5301, RecordOf(MarketOrder("800001", "EURUSD", 1, 2)));
     std::string body;
     ASSERT_TRUE(terminal.WaitPush(5302, body));
-    TTradeResult result;
+    TOrderResult result;
     ASSERT_TRUE(DecodeTradeResult(body, result));
     ticket = result.BillId;
     ASSERT_TRUE(terminal.WaitPush(301, body));
@@ -97,7 +97,7 @@ TEST(ProcessTest, TheStoreSurvivesARestart) {
   // The next order continues the numbering instead of reusing the number.
   terminal.Post(5301, RecordOf(MarketOrder("800001", "EURUSD", 1, 1)));
   ASSERT_TRUE(terminal.WaitPush(5302, body));
-  TTradeResult result;
+  TOrderResult result;
   ASSERT_TRUE(DecodeTradeResult(body, result));
   EXPECT_NE(result.BillId, ticket);
   Stop(dealer);

@@ -66,7 +66,7 @@ TEST_F(RobustnessTest, MalformedRecordsAndUnknownCodesGetAnError) {
   ASSERT_EQ(victim.Login("800001", "demo123", 0), 103);
   victim.Post(5301, "garbage");
   ASSERT_TRUE(victim.WaitPush(5303, body));
-  TTradeResult result;
+  TOrderResult result;
   ASSERT_TRUE(DecodeTradeResult(body, result));
   EXPECT_EQ(result.ErrorCode, 40001);
   ASSERT_TRUE(victim.Request(5205, "garbage", code, body));

@@ -28,10 +28,10 @@ class TradingTest : public ::testing::Test {
   }
 
   // Posts a request and returns the trade result pushed with the given code.
-  TTradeResult Post(std::uint16_t code, const TCustBillItem& bill, std::uint16_t resultPush) {
+  TOrderResult Post(std::uint16_t code, const TCustBillItem& bill, std::uint16_t resultPush) {
     terminal.Post(code, RecordOf(bill));
     std::string body;
-    TTradeResult result;
+    TOrderResult result;
     EXPECT_TRUE(terminal.WaitPush(resultPush, body)) << "push " << resultPush;
     EXPECT_TRUE(DecodeTradeResult(body, result));
     return result;
@@ -59,7 +59,7 @@ class TradingTest : public ::testing::Test {
     TCustBillItem order = MarketOrder(kCust, symbol, side, qty);
     order.Stop = stop;
     order.Limit = limit;
-    const TTradeResult result = Post(5301, order, 5302);
+    const TOrderResult result = Post(5301, order, 5302);
     EXPECT_EQ(result.Status, 5001);
     NextBills(5105);
     terminal.Pushes.clear();
@@ -82,7 +82,7 @@ class TradingTest : public ::testing::Test {
 };
 
 TEST_F(TradingTest, MarketOrdersFillAtTheAskForBuysAndTheBidForSells) {
-  const TTradeResult buy = Post(5301, MarketOrder(kCust, "EURUSD", 1, 1), 5302);
+  const TOrderResult buy = Post(5301, MarketOrder(kCust, "EURUSD", 1, 1), 5302);
   EXPECT_EQ(buy.Status, 5001);
   EXPECT_DOUBLE_EQ(buy.Price, 1.0853);
   const auto opened = NextBills(5105);
@@ -98,7 +98,7 @@ TEST_F(TradingTest, MarketOrdersFillAtTheAskForBuysAndTheBidForSells) {
   EXPECT_DOUBLE_EQ(customer.usedMrg, 1085.2);
   EXPECT_DOUBLE_EQ(customer.Balance, 10000.0);
 
-  const TTradeResult sell = Post(5301, MarketOrder(kCust, "USDJPY", 0, 2), 5302);
+  const TOrderResult sell = Post(5301, MarketOrder(kCust, "USDJPY", 0, 2), 5302);
   EXPECT_DOUBLE_EQ(sell.Price, 150.20);
   EXPECT_EQ(NextBills(5105)[0].Amount, 200000);
 }
@@ -122,7 +122,7 @@ TEST_F(TradingTest, RefusesInvalidOrdersAndInsufficientMargin) {
     TCustBillItem order = MarketOrder(kCust, c.Symbol, c.Side, c.Qty);
     order.stype = c.Kind;
     order.Stop = c.Stop;
-    const TTradeResult result = Post(5301, order, 5303);
+    const TOrderResult result = Post(5301, order, 5303);
     EXPECT_NE(result.Status, 5001) << c.Name;
     EXPECT_EQ(result.ErrorCode, c.Error) << c.Name;
   }
@@ -150,7 +150,7 @@ TEST_F(TradingTest, PendingEntriesFillWhenTheMarketReachesThem) {
     order.stype = c.Kind;
     order.OpenPrice = c.Price;
     order.State = 2;
-    const TTradeResult placed = Post(5301, order, 5302);
+    const TOrderResult placed = Post(5301, order, 5302);
     ASSERT_EQ(placed.Status, 5001) << c.Kind;
     EXPECT_DOUBLE_EQ(placed.Price, c.Price);
     EXPECT_EQ(NextBills(5106)[0].State, 2);
@@ -239,7 +239,7 @@ TEST_F(TradingTest, ClosingOrdersClosePartsAndThenTheRest) {
   const std::string position = Open("EURUSD", 1, 3);
   dealer.Prices->SetPrice("EURUSD", 1.0863);
 
-  const TTradeResult part = Post(5304, Closing(position, 0, 1), 5305);
+  const TOrderResult part = Post(5304, Closing(position, 0, 1), 5305);
   EXPECT_EQ(part.Status, 5001);
   EXPECT_NE(part.BillId, position);
   EXPECT_DOUBLE_EQ(part.Price, 1.0863);
@@ -261,7 +261,7 @@ TEST_F(TradingTest, ClosingOrdersClosePartsAndThenTheRest) {
     std::uint16_t Error;
   } kRefusals[] = {{position, 3, 30007}, {position, 0, 30007}, {"D999", 1, 30010}};
   for (const auto& refusal : kRefusals) {
-    const TTradeResult result = Post(5304, Closing(refusal.RefBillId, 0, refusal.Qty), 5306);
+    const TOrderResult result = Post(5304, Closing(refusal.RefBillId, 0, refusal.Qty), 5306);
     EXPECT_EQ(result.ErrorCode, refusal.Error) << refusal.RefBillId << " " << refusal.Qty;
   }
 
@@ -313,7 +313,7 @@ TEST_F(TradingTest, DeleteAndModifyAnswerWithATradeResult) {
     change.Stop = m.Stop;
     change.Limit = m.Limit;
     ASSERT_EQ(Ask(5205, RecordOf(change), body), 101);
-    TTradeResult result;
+    TOrderResult result;
     ASSERT_TRUE(DecodeTradeResult(body, result));
     EXPECT_EQ(result.Status, m.Status) << m.BillId << " " << m.Stop;
     EXPECT_EQ(result.ErrorCode, m.Error) << m.BillId << " " << m.Stop;
@@ -326,7 +326,7 @@ TEST_F(TradingTest, DeleteAndModifyAnswerWithATradeResult) {
   cancel.BillId = pending;
   for (std::uint16_t status : {5001, 5002}) {
     ASSERT_EQ(Ask(5203, RecordOf(cancel), body), 101);
-    TTradeResult result;
+    TOrderResult result;
     ASSERT_TRUE(DecodeTradeResult(body, result));
     EXPECT_EQ(result.Status, status);
   }
@@ -376,7 +376,7 @@ TEST_F(TradingTest, SecondLoginEndsTheFirstWith108) {
 
 TEST_F(TradingTest, PasswordChangeAndRegistration) {
   auto passwordChange = [](const std::string& custId, const std::string& credential) {
-    TPasswordChange change;
+    TChangePasswordRecord change;
     change.CustId = custId;
     change.Credential = credential;
     std::string record;

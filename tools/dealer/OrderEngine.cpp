@@ -125,7 +125,7 @@ void TOrderEngine::OpenAt(TCustBillItem& bill, const TProductItem& product, doub
 void TOrderEngine::NewOrder(TCustomerItem& customer, const TCustBillItem& request) {
   TTradeOutcome outcome;
   outcome.CustId = customer.CustId;
-  outcome.ResultPush = tradecode::kNewOrderResult2;
+  outcome.ResultPush = tradingcode::kNewOrderResult2;
   TProductItem* product = nullptr;
   TOrderSize size;
   std::int32_t error = CheckNewOrder(customer, request, product, size);
@@ -186,7 +186,7 @@ void TOrderEngine::NewOrder(TCustomerItem& customer, const TCustBillItem& reques
   transaction.Commit();
 
   (market ? outcome.OpenChanges : outcome.PendingChanges).push_back(*bill);
-  outcome.ResultPush = tradecode::kNewOrderResult;
+  outcome.ResultPush = tradingcode::kNewOrderResult;
   outcome.Result = TradeDone(bill->BillId, price);
   outcome.CustomerChanged = true;
   Recalc(customer);
@@ -255,7 +255,7 @@ void TOrderEngine::ClosePosition(TCustomerItem& customer, TCustBillItem& positio
 void TOrderEngine::CloseOrder(TCustomerItem& customer, const TCustBillItem& request) {
   TTradeOutcome outcome;
   outcome.CustId = customer.CustId;
-  outcome.ResultPush = tradecode::kCloseOrderResult2;
+  outcome.ResultPush = tradingcode::kCloseOrderResult2;
   TCustBillItem* position = store_.FindBill(store_.OpenBills, request.RefBillId);
   std::int32_t error = 0;
   const std::int32_t openQty = position ? position->Qty - position->CloseQty : 0;
@@ -294,7 +294,7 @@ void TOrderEngine::CloseOrder(TCustomerItem& customer, const TCustBillItem& requ
   closing.OpenPrice = outcome.History.back().CLOSEPRICE;
   store_.Save(closing);
   transaction.Commit();
-  outcome.ResultPush = tradecode::kCloseOrderResult;
+  outcome.ResultPush = tradingcode::kCloseOrderResult;
   outcome.Result = TradeDone(ticket, closing.OpenPrice);
   Recalc(customer);
   Publish(outcome);
@@ -321,7 +321,7 @@ void TOrderEngine::CloseAll(TCustomerItem& customer) {
   Publish(outcome);
 }
 
-TTradeResult TOrderEngine::DeletePending(TCustomerItem& customer, const TCustBillItem& request) {
+TOrderResult TOrderEngine::DeletePending(TCustomerItem& customer, const TCustBillItem& request) {
   TCustBillItem* bill = store_.FindBill(store_.PendingBills, request.BillId);
   if (!bill || !SameText(bill->CustId, customer.CustId)) {
     return TradeRefused(tradeerror::kOrderNotPending);
@@ -332,14 +332,14 @@ TTradeResult TOrderEngine::DeletePending(TCustomerItem& customer, const TCustBil
   outcome.CustId = customer.CustId;
   outcome.PendingChanges.push_back(*bill);
   outcome.CustomerChanged = true;
-  const TTradeResult result = TradeDone(bill->BillId, bill->OpenPrice);
+  const TOrderResult result = TradeDone(bill->BillId, bill->OpenPrice);
   store_.PendingBills.Delete(bill->Index());
   Recalc(customer);
   Publish(outcome);
   return result;
 }
 
-TTradeResult TOrderEngine::ModifyOrder(TCustomerItem& customer, const TCustBillItem& request) {
+TOrderResult TOrderEngine::ModifyOrder(TCustomerItem& customer, const TCustBillItem& request) {
   TCustBillItem* bill = store_.FindBill(store_.OpenBills, request.BillId);
   const bool open = bill != nullptr;
   if (!bill) bill = store_.FindBill(store_.PendingBills, request.BillId);

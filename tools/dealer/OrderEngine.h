@@ -34,7 +34,7 @@ inline constexpr std::int32_t kMaxOrderQty = 10000;
 struct TTradeOutcome {
   std::string CustId;
   std::uint16_t ResultPush = 0;  // trade result push code, 0 for none
-  TTradeResult Result;
+  TOrderResult Result;
   std::vector<TCustBillItem> PendingChanges;
   std::vector<TCustBillItem> OpenChanges;
   std::vector<TCustHistoryItem> History;
@@ -64,8 +64,8 @@ class TOrderEngine {
   // Closes every open position of the customer at the market.
   void CloseAll(TCustomerItem& customer);
   // Answered directly; the list changes are pushed.
-  TTradeResult DeletePending(TCustomerItem& customer, const TCustBillItem& request);
-  TTradeResult ModifyOrder(TCustomerItem& customer, const TCustBillItem& request);
+  TOrderResult DeletePending(TCustomerItem& customer, const TCustBillItem& request);
+  TOrderResult ModifyOrder(TCustomerItem& customer, const TCustBillItem& request);
   // Deposit (positive) or withdrawal (negative); false with a reason when refused.
   bool Deposit(const std::string& custId, double amount, const std::string& description, std::string& error);
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace tradecode;
+using namespace tradingcode;
 
 constexpr const char* kRootCompany = "root";
 constexpr TDateTime kFarFuture = 1.0e6;
@@ -256,7 +256,7 @@ TTradeRequests::TReply TTradeRequests::ModifyOrder(TTradeSession& session, std::
 }
 
 TTradeRequests::TReply TTradeRequests::ChangePassword(TTradeSession& session, std::string_view body) {
-  TPasswordChange change;
+  TChangePasswordRecord change;
   TCustomerItem* customer = change.Decode(body) ? OwnCustomer(session, change.CustId) : nullptr;
   if (!customer || change.Kind != 0 || !IsCredential(change.Credential)) {
     return Refused(tradeerror::kPasswordNotChanged);

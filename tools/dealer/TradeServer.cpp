@@ -78,7 +78,7 @@ int TTradeServer::LoginCount(const std::string& custId) const {
 void TTradeServer::EndOtherLogins(const std::string& custId, const TTradeSession& keep) {
   ForEachLoggedIn([&](TTradeSession& session) {
     if (&session == &keep || !SameText(session.CustId, custId)) return;
-    session.SendPush(tradecode::kLoginEnded, {});
+    session.SendPush(tradingcode::kLoginEnded, {});
     session.CustId.clear();
     session.Close();
   });
@@ -88,7 +88,7 @@ bool TTradeServer::EndLogin(const std::string& custId) {
   bool ended = false;
   ForEachLoggedIn([&](TTradeSession& session) {
     if (!SameText(session.CustId, custId)) return;
-    session.SendPush(tradecode::kLoginEnded, {});
+    session.SendPush(tradingcode::kLoginEnded, {});
     session.Close();
     ended = true;
   });
@@ -97,19 +97,19 @@ bool TTradeServer::EndLogin(const std::string& custId) {
 
 void TTradeServer::BroadcastMail(const TMailItem& mail) {
   const std::string body = RecordBytes(mail);
-  ForEachLoggedIn([&](TTradeSession& session) { session.SendPush(tradecode::kMails, body); });
+  ForEachLoggedIn([&](TTradeSession& session) { session.SendPush(tradingcode::kMails, body); });
 }
 
 void TTradeServer::PushSysParams(const TSYSParamItem* changed) {
   if (changed) store_.Save(*changed);
   const std::string body = ListBytes(store_.SysParams);
-  ForEachLoggedIn([&](TTradeSession& session) { session.SendPush(tradecode::kSysParams, body); });
+  ForEachLoggedIn([&](TTradeSession& session) { session.SendPush(tradingcode::kSysParams, body); });
 }
 
 void TTradeServer::PushProducts(const TProductItem* changed) {
   if (changed) store_.Save(*changed);
   const std::string body = ListBytes(store_.Products);
-  ForEachLoggedIn([&](TTradeSession& session) { session.SendPush(tradecode::kProducts, body); });
+  ForEachLoggedIn([&](TTradeSession& session) { session.SendPush(tradingcode::kProducts, body); });
 }
 
 bool TTradeServer::Deposit(const std::string& custId, double amount, const std::string& description,
@@ -121,7 +121,7 @@ void TTradeServer::SendCustomer(TTradeSession& session) {
   TCustomerItem* customer = store_.FindCustomer(session.CustId);
   if (!customer) return;
   engine_.Recalc(*customer);
-  session.SendPush(tradecode::kCustomer, RecordBytes(*customer));
+  session.SendPush(tradingcode::kCustomer, RecordBytes(*customer));
 }
 
 void TTradeServer::SendOutcome(const TTradeOutcome& outcome) {
@@ -129,10 +129,10 @@ void TTradeServer::SendOutcome(const TTradeOutcome& outcome) {
     if (!SameText(session.CustId, outcome.CustId)) return;
     if (outcome.ResultPush != 0) session.SendPush(outcome.ResultPush, outcome.Result.Encode());
     if (!outcome.PendingChanges.empty()) {
-      session.SendPush(tradecode::kPendBillsChanged, ListBytes(outcome.PendingChanges));
+      session.SendPush(tradingcode::kPendBillsChanged, ListBytes(outcome.PendingChanges));
     }
-    if (!outcome.OpenChanges.empty()) session.SendPush(tradecode::kOpenBillsChanged, ListBytes(outcome.OpenChanges));
-    if (!outcome.History.empty()) session.SendPush(tradecode::kHistorysAdded, ListBytes(outcome.History));
+    if (!outcome.OpenChanges.empty()) session.SendPush(tradingcode::kOpenBillsChanged, ListBytes(outcome.OpenChanges));
+    if (!outcome.History.empty()) session.SendPush(tradingcode::kHistorysAdded, ListBytes(outcome.History));
     if (outcome.CustomerChanged) SendCustomer(session);
   });
 }

@@ -68,16 +68,16 @@ std::string TradingPayload(std::uint32_t id, std::uint16_t code, std::string_vie
   return payload;
 }
 
-TTradeResult TradeDone(const std::string& billId, double price) {
-  TTradeResult result;
+TOrderResult TradeDone(const std::string& billId, double price) {
+  TOrderResult result;
   result.BillId = billId;
   result.Price = price;
-  result.Status = kTradeStatusDone;
+  result.Status = kOrderStatusDone;
   return result;
 }
 
-TTradeResult TradeRefused(std::int32_t errorCode) {
-  TTradeResult result;
+TOrderResult TradeRefused(std::int32_t errorCode) {
+  TOrderResult result;
   result.Status = kTradeStatusRefused;
   result.ErrorCode = static_cast<std::uint16_t>(errorCode);
   return result;

@@ -78,8 +78,8 @@ std::uint32_t ReadUInt32(const char* data);
 
 // Trade results as the dealer sends them (status 5002 for every refusal).
 inline constexpr std::uint16_t kTradeStatusRefused = 5002;
-TTradeResult TradeDone(const std::string& billId, double price);
-TTradeResult TradeRefused(std::int32_t errorCode);
+TOrderResult TradeDone(const std::string& billId, double price);
+TOrderResult TradeRefused(std::int32_t errorCode);
 
 // The records of a list, concatenated; at most kMaxBufferItems of them.
 template <class Items>

@@ -1,0 +1,52 @@
+#include "MarketTestSupport.h"
+
+#include <chrono>
+
+#include "TestSupport.h"
+#include "core/ToolsUtils.h"
+
+namespace markettest {
+
+std::unique_ptr<TProducts> DemoProducts() {
+  auto products = std::make_unique<TProducts>();
+  const struct {
+    const char* Symbol;
+    double Unit;
+    int Digit;
+  } rows[] = {{"EURUSD", 0.0001, 4}, {"USDJPY", 0.01, 2}, {"XAUUSD", 0.01, 2}, {"XAGUSD", 0.001, 3}};
+  for (const auto& row : rows) {
+    TProductItem* product = products->Add();
+    product->Symbol = row.Symbol;
+    product->DSymbol = std::string(row.Symbol) + ".D";
+    product->dUnit = row.Unit;
+    product->Digit = row.Digit;
+  }
+  return products;
+}
+
+TFramedClient::TFramedClient(quint16 port) {
+  QObject::connect(&socket_, &QTcpSocket::readyRead, &socket_, [this] {
+    const QByteArray bytes = socket_.readAll();
+    splitter_.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                   [this](std::string_view frame) {
+                     std::string plain;
+                     if (DecompressBytes(frame, plain)) Messages.push_back(plain);
+                   });
+  });
+  socket_.connectToHost(QHostAddress::LocalHost, port);
+  testsupport::WaitUntil([this] { return Connected(); });
+}
+
+void TFramedClient::Send(const std::string& payload) { SendRaw(FramePayload(payload, true)); }
+
+void TFramedClient::SendRaw(const std::string& bytes) {
+  socket_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  socket_.flush();
+}
+
+std::uint32_t At(int year, unsigned month, unsigned day, int hour, int minute, int second) {
+  const std::chrono::sys_days date{std::chrono::year{year} / month / day};
+  return static_cast<std::uint32_t>(date.time_since_epoch().count() * 86400 + hour * 3600 + minute * 60 + second);
+}
+
+}  // namespace markettest

@@ -33,8 +33,6 @@ class TFrameSplitter {
 };
 
 class TFramedConnection : public QObject {
-  Q_OBJECT
-
  public:
   // Takes ownership of the connected socket.
   TFramedConnection(QTcpSocket* socket, bool compress, QObject* parent = nullptr);

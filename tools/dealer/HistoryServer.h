@@ -21,8 +21,6 @@ constexpr std::size_t kDefaultHistoryBars = 2000;
 std::string HistoryReply(const TMarketPrices& prices, const THistoryRecord& request, std::size_t maxBars);
 
 class THistoryServer : public QObject {
-  Q_OBJECT
-
  public:
   explicit THistoryServer(const TMarketPrices& prices, QObject* parent = nullptr);
   ~THistoryServer() override;

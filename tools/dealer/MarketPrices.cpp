@@ -129,6 +129,8 @@ bool TMarketPrices::LastQuote(const std::string& symbol, TQuoteRecord& quote) co
   const TProductWalk* walk = Find(symbol);
   if (!walk) return false;
   quote = walk->Last;
+  // A product not quoted yet still gets a current time stamp.
+  if (quote.Time == 0) quote.Time = static_cast<std::uint32_t>(Clock());
   return true;
 }
 

@@ -25,8 +25,6 @@ constexpr std::size_t kMaxRecordsPerMessage = 1000;
 std::string QuoteMessage(const std::string& records);
 
 class TQuoteServer : public QObject {
-  Q_OBJECT
-
  public:
   explicit TQuoteServer(TMarketPrices& prices, QObject* parent = nullptr);
   ~TQuoteServer() override;

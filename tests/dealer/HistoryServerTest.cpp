@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <QHostAddress>
+
+#include "HistoryServer.h"
+#include "MarketPrices.h"
+#include "MarketTestSupport.h"
+#include "TestSupport.h"
+
+namespace {
+
+class HistoryServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    products = markettest::DemoProducts();
+    prices = std::make_unique<TMarketPrices>(*products, 3);
+    server = std::make_unique<THistoryServer>(*prices);
+    std::string error;
+    ASSERT_TRUE(server->Listen(QHostAddress::LocalHost, 0, error)) << error;
+  }
+
+  // Sends one request and waits for its reply.
+  std::string Ask(markettest::TFramedClient& client, const std::string& symbol, std::int32_t period) {
+    THistoryRecord request;
+    request.Symbol = symbol;
+    request.Period = period;
+    request.Digits = 4;
+    request.TimeZone = 8;
+    const std::size_t before = client.Messages.size();
+    client.Send(EncodeHistoryRequest(request));
+    if (!testsupport::WaitUntil([&] { return client.Messages.size() > before; })) return {};
+    return client.Messages.back();
+  }
+
+  std::unique_ptr<TProducts> products;
+  std::unique_ptr<TMarketPrices> prices;
+  std::unique_ptr<THistoryServer> server;
+};
+
+TEST_F(HistoryServerTest, RepliesHonourSymbolAndPeriodAndTheBarRules) {
+  markettest::TFramedClient client(server->Port());
+  ASSERT_TRUE(client.Connected());
+  prices->Step(1.0);
+  double bid = 0, ask = 0;
+  ASSERT_TRUE(prices->Price("USDJPY", bid, ask));
+  for (std::int32_t period : kChartPeriods) {
+    const std::string reply = Ask(client, "USDJPY.D", period);
+    ASSERT_GE(reply.size(), kHistoryRecordSize) << period;
+    THistoryRecord header;
+    ASSERT_TRUE(header.Decode(reply));
+    EXPECT_EQ(header.Symbol, "USDJPY.D");
+    EXPECT_EQ(header.Period, period);
+    EXPECT_EQ(header.Digits, 2);
+    EXPECT_EQ(header.TimeZone, 8);
+    const std::size_t bytes = reply.size() - kHistoryRecordSize;
+    ASSERT_EQ(bytes % kChartBarSize, 0u);
+    ASSERT_GT(bytes, 0u);
+    EXPECT_LE(bytes / kChartBarSize, kDefaultHistoryBars);
+    TChartBarRecord previous, bar;
+    for (std::size_t at = kHistoryRecordSize; at < reply.size(); at += kChartBarSize) {
+      ASSERT_TRUE(bar.Decode(std::string_view(reply).substr(at)));
+      EXPECT_EQ(ChartBarStart(period, bar.Time), bar.Time);
+      if (at > kHistoryRecordSize) {
+        EXPECT_GT(bar.Time, previous.Time);
+      }
+      EXPECT_TRUE(bar.Open > 0 && bar.High > 0 && bar.Low > 0 && bar.Close > 0);
+      EXPECT_LE(bar.Low, std::min(bar.Open, bar.Close));
+      EXPECT_GE(bar.High, std::max(bar.Open, bar.Close));
+      previous = bar;
+    }
+    // The newest bar is the current one and ends at the current price.
+    EXPECT_EQ(bar.Time, ChartBarStart(period, static_cast<std::uint32_t>(UnixNow())));
+    EXPECT_DOUBLE_EQ(bar.Close, bid);
+  }
+  EXPECT_EQ((Ask(client, "USDJPY.D", kPeriodM1).size() - kHistoryRecordSize) / kChartBarSize, kDefaultHistoryBars);
+}
+
+TEST_F(HistoryServerTest, UnknownSymbolsAndPeriodsGetTheHeaderAlone) {
+  markettest::TFramedClient client(server->Port());
+  for (const auto& [symbol, period] : std::vector<std::pair<std::string, std::int32_t>>{{"NOPE", 60}, {"EURUSD", 120}, {"EURUSD", -1}}) {
+    const std::string reply = Ask(client, symbol, period);
+    ASSERT_EQ(reply.size(), kHistoryRecordSize) << symbol << " " << period;
+    THistoryRecord header;
+    ASSERT_TRUE(header.Decode(reply));
+    EXPECT_EQ(header.Symbol, symbol);
+    EXPECT_EQ(header.Period, period);
+  }
+}
+
+TEST_F(HistoryServerTest, MalformedRequestsAreDroppedAndTheConnectionServesOn) {
+  markettest::TFramedClient client(server->Port());
+  THistoryRecord request;
+  request.Symbol = "EURUSD";
+  request.Period = 5;
+  std::string wrongCode = EncodeHistoryRequest(request);
+  wrongCode[0] = 7;
+  client.Send(wrongCode);
+  client.Send(EncodeHistoryRequest(request).substr(0, 100));
+  client.Send(std::string(5000, 'q'));
+  client.SendRaw("this does not inflateSendOK");
+  client.SendRaw(std::string(8, '\xff') + "SendOK");  // a declared length far too large
+  const std::string reply = Ask(client, "EURUSD", 5);
+  ASSERT_GT(reply.size(), kHistoryRecordSize);
+  EXPECT_EQ(client.Messages.size(), 1u);
+  EXPECT_EQ(server->ClientCount(), 1);
+}
+
+}  // namespace

@@ -212,7 +212,9 @@ THttpResponse THttpServer::Handle(const THttpRequest& request) const {
   if (chinese || path == kEnglishNewsPath) {
     const std::int64_t now = prices_.Clock();
     const std::string title = chinese ? "Vorant 市场新闻" : "Vorant market news";
-    return Answer(200, RssFeed(title, "http://127.0.0.1/", MarketNews(prices_, chinese, now)),
+    const std::string home = "http://" + server_.serverAddress().toString().toStdString() + ":" +
+                             std::to_string(server_.serverPort()) + "/";
+    return Answer(200, RssFeed(title, home, MarketNews(prices_, chinese, now)),
                   "application/rss+xml; charset=utf-8");
   }
   if (path == "/" || path == "/index.html") return Html(HomePage());

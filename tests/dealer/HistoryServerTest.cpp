@@ -4,6 +4,7 @@
 
 #include "HistoryServer.h"
 #include "MarketPrices.h"
+#include "net/UIPServer.h"
 #include "MarketTestSupport.h"
 #include "TestSupport.h"
 
@@ -103,6 +104,37 @@ TEST_F(HistoryServerTest, MalformedRequestsAreDroppedAndTheConnectionServesOn) {
   ASSERT_GT(reply.size(), kHistoryRecordSize);
   EXPECT_EQ(client.Messages.size(), 1u);
   EXPECT_EQ(server->ClientCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The terminal's own chart-data link sends the request and gets one reply.
+TEST_F(HistoryServerTest, TheTerminalsChartLinkGetsOneReply) {
+  TIPClientBase link;
+  link.Compress = true;
+  link.RemoteHost = "127.0.0.1";
+  link.RemotePort = server->Port();
+  std::vector<std::string> replies;
+  link.OnRecvData = [&](TIPClientBase*, const std::string&, int, const char* data, std::int32_t length) {
+    replies.emplace_back(data, static_cast<std::size_t>(length));
+  };
+  link.SetActive(true);
+  ASSERT_TRUE(link.Connected());
+  THistoryRecord request;
+  request.Symbol = "XAGUSD.D";
+  request.Period = kPeriodH4;
+  const std::string payload = EncodeHistoryRequest(request);
+  ASSERT_TRUE(link.SendData(payload.data(), static_cast<std::int32_t>(payload.size())));
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return !replies.empty(); }));
+  THistoryRecord header;
+  ASSERT_TRUE(header.Decode(replies[0]));
+  EXPECT_EQ(header.Symbol, "XAGUSD.D");
+  EXPECT_EQ(header.Period, kPeriodH4);
+  EXPECT_EQ(header.Digits, 3);
+  EXPECT_EQ((replies[0].size() - kHistoryRecordSize) % kChartBarSize, 0u);
+  EXPECT_GT(replies[0].size(), kHistoryRecordSize + 100 * kChartBarSize);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "MarketPrices.h"
+#include "net/UIPServer.h"
 #include "MarketTestSupport.h"
 #include "QuoteServer.h"
 #include "TestSupport.h"
@@ -116,6 +117,37 @@ TEST_F(QuoteServerTest, GarbageFromAClientDropsOnlyThatClient) {
   const std::size_t before = good.Messages.size();
   prices->SetPrice("EURUSD", 1.2);
   ASSERT_TRUE(testsupport::WaitUntil([&] { return good.Messages.size() > before; }));
+}
+
+}  // namespace
+
+namespace {
+
+// The terminal's own quote link receives the feed.
+TEST_F(QuoteServerTest, TheTerminalsQuoteLinkDecodesTheFeed) {
+  TIPClientX link;
+  link.Compress = true;
+  link.RemoteHost = "127.0.0.1";
+  link.RemotePort = server->Port();
+  std::vector<std::uint16_t> codes;
+  std::vector<TQuoteRecord> quotes;
+  link.OnRecvDataX = [&](TIPClientX*, const std::string&, int, std::uint16_t code, const char* body, std::int32_t length) {
+    codes.push_back(code);
+    EXPECT_EQ(length % static_cast<std::int32_t>(kQuoteRecordSize), 0);
+    for (std::int32_t at = 0; at + static_cast<std::int32_t>(kQuoteRecordSize) <= length; at += kQuoteRecordSize) {
+      TQuoteRecord quote;
+      quote.Decode(std::string_view(body + at, kQuoteRecordSize));
+      quotes.push_back(quote);
+    }
+  };
+  link.SetActive(true);
+  ASSERT_TRUE(link.Connected());
+  prices->SetPrice("USDJPY", 155.55);
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return quotes.size() >= 5; }));
+  EXPECT_EQ(codes, std::vector<std::uint16_t>(codes.size(), 401));
+  EXPECT_EQ(quotes.back().SymbolText(), "USDJPY");
+  EXPECT_DOUBLE_EQ(quotes.back().Bid, 155.55);
+  EXPECT_DOUBLE_EQ(quotes.back().Ask, 155.57);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ class TClientFarm {
  private:
   struct TClient {
     std::unique_ptr<QTcpSocket> Socket;
-    TFrameSplitter Splitter;
+    TFrameReader Reader;
   };
 
   void Connect(quint16 port) {
@@ -70,13 +70,14 @@ class TClientFarm {
       QObject::connect(raw->Socket.get(), &QTcpSocket::connected, [this] { ++connected_; });
       QObject::connect(raw->Socket.get(), &QTcpSocket::readyRead, [this, raw] {
         const QByteArray bytes = raw->Socket->readAll();
-        raw->Splitter.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                           [this](std::string_view frame) {
-                             std::string plain;
-                             if (DecompressBytes(frame, plain) && plain.size() >= 5) {
-                               records_ += static_cast<std::int64_t>((plain.size() - 5) / kQuoteRecordSize);
-                             }
-                           });
+        raw->Reader.Append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        std::string plain;
+        for (auto status = raw->Reader.Next(plain); status != TFrameReader::TStatus::NeedMore;
+             status = raw->Reader.Next(plain)) {
+          if (status == TFrameReader::TStatus::Message && plain.size() >= 5) {
+            records_ += static_cast<std::int64_t>((plain.size() - 5) / kQuoteRecordSize);
+          }
+        }
       });
       raw->Socket->connectToHost(QHostAddress::LocalHost, port);
       sockets_.push_back(std::move(client));
@@ -171,7 +172,7 @@ void BM_PlainWrite100Clients(benchmark::State& state) {
     prices.LastQuote(symbol, quote);
     records += quote.Encode();
   }
-  const std::string frame = FramePayload(QuoteMessage(records), true);
+  const std::string frame = EncodeFrame(QuoteMessage(records), true);
   std::int64_t steps = 0;
   const double cpuStart = ThreadCpuSeconds();
   const auto wallStart = std::chrono::steady_clock::now();

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
+#include "FramedConnection.h"
 #include "TestSupport.h"
-#include "core/ToolsUtils.h"
 
 namespace markettest {
 
@@ -24,20 +24,22 @@ std::unique_ptr<TProducts> DemoProducts() {
   return products;
 }
 
-TFramedClient::TFramedClient(quint16 port) {
+TFramedClient::TFramedClient(quint16 port) : reader_(std::make_unique<TFrameReader>(true)) {
   QObject::connect(&socket_, &QTcpSocket::readyRead, &socket_, [this] {
     const QByteArray bytes = socket_.readAll();
-    splitter_.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                   [this](std::string_view frame) {
-                     std::string plain;
-                     if (DecompressBytes(frame, plain)) Messages.push_back(plain);
-                   });
+    reader_->Append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    std::string payload;
+    for (auto status = reader_->Next(payload); status != TFrameReader::TStatus::NeedMore; status = reader_->Next(payload)) {
+      if (status == TFrameReader::TStatus::Message) Messages.push_back(payload);
+    }
   });
   socket_.connectToHost(QHostAddress::LocalHost, port);
   testsupport::WaitUntil([this] { return Connected(); });
 }
 
-void TFramedClient::Send(const std::string& payload) { SendRaw(FramePayload(payload, true)); }
+TFramedClient::~TFramedClient() = default;
+
+void TFramedClient::Send(const std::string& payload) { SendRaw(EncodeFrame(payload, true)); }
 
 void TFramedClient::SendRaw(const std::string& bytes) {
   socket_.write(bytes.data(), static_cast<qint64>(bytes.size()));

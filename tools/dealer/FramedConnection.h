@@ -4,33 +4,11 @@
 // Shared by every port of the dealer that speaks the link (trading, quotes, chart data).
 #include <QObject>
 #include <QTcpSocket>
-#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 
-// The message terminator and the largest message accepted before its terminator arrives.
-inline constexpr std::string_view kFrameEndMarker = "SendOK";
-constexpr std::size_t kMaxFrameSize = 16u * 1024u * 1024u;
-
-// A payload as it travels: compressed when asked (an empty payload never is), then the marker.
-std::string FramePayload(std::string_view payload, bool compress);
-
-// Cuts a byte stream into messages at the marker; bounded.
-class TFrameSplitter {
- public:
-  explicit TFrameSplitter(std::size_t maxFrameSize = kMaxFrameSize) : maxFrameSize_(maxFrameSize) {}
-  // Appends the bytes and calls onFrame for every complete message, marker removed. False
-  // when the unfinished message has grown past the bound (the stream is then unusable).
-  bool Feed(std::string_view bytes, const std::function<void(std::string_view frame)>& onFrame);
-  std::size_t Buffered() const { return buffer_.size() - head_; }
-
- private:
-  std::size_t maxFrameSize_;
-  std::string buffer_;
-  std::size_t head_ = 0;     // start of the unfinished message
-  std::size_t scanned_ = 0;  // bytes after head_ known to hold no complete marker
-};
+#include "TradeWire.h"
 
 class TFramedConnection : public QObject {
  public:
@@ -39,7 +17,8 @@ class TFramedConnection : public QObject {
   ~TFramedConnection() override;
 
   // One message, inflated; keep-alives (a lone carriage return) are not passed on. Messages
-  // that do not inflate are dropped with a log line.
+  // that do not inflate are dropped with a log line; a client that sends more than
+  // kMaxClientFrameSize without an end marker is dropped.
   std::function<void(TFramedConnection* sender, const std::string& payload)> OnMessage;
   // The peer went away or was dropped; the connection deletes itself later.
   std::function<void(TFramedConnection* sender)> OnClosed;
@@ -63,5 +42,5 @@ class TFramedConnection : public QObject {
   QTcpSocket* socket_;
   bool compress_;
   bool closed_ = false;
-  TFrameSplitter splitter_;
+  TFrameReader reader_;
 };

@@ -34,7 +34,7 @@ THistoryServer::~THistoryServer() {
 
 bool THistoryServer::Listen(const QHostAddress& address, quint16 port, std::string& error) {
   if (server_.listen(address, port)) return true;
-  error = "history port: " + server_.errorString().toStdString();
+  error = server_.errorString().toStdString();
   return false;
 }
 

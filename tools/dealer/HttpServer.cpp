@@ -182,7 +182,7 @@ THttpServer::~THttpServer() {
 
 bool THttpServer::Listen(const QHostAddress& address, quint16 port, std::string& error) {
   if (server_.listen(address, port)) return true;
-  error = "http port: " + server_.errorString().toStdString();
+  error = server_.errorString().toStdString();
   return false;
 }
 

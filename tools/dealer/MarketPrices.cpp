@@ -78,7 +78,9 @@ TMarketPrices::TMarketPrices(const TProducts& products, std::uint64_t seed, QObj
     walk.DSymbol = product.DSymbol.empty() ? product.Symbol : product.DSymbol;
     walk.Digits = product.Digit > 0 ? product.Digit : DigitsOfUnit(product.dUnit);
     const double step = PriceStep(walk.Digits);
-    walk.Spread = std::max(step, RoundTo(profile.Spread, -walk.Digits));
+    // A product that carries a quote keeps its spread.
+    const double spread = carriedMid > 0.0 ? product.Ask - product.Bid : profile.Spread;
+    walk.Spread = std::max(step, RoundTo(spread, -walk.Digits));
     walk.HourlyVolatility = profile.HourlyVolatility;
     walk.Anchor = profile.StartMid;
     walk.Mid = profile.StartMid;

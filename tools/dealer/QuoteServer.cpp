@@ -25,7 +25,7 @@ TQuoteServer::~TQuoteServer() {
 
 bool TQuoteServer::Listen(const QHostAddress& address, quint16 port, std::string& error) {
   if (server_.listen(address, port)) return true;
-  error = "quote port: " + server_.errorString().toStdString();
+  error = server_.errorString().toStdString();
   return false;
 }
 
@@ -60,7 +60,7 @@ void TQuoteServer::Flush() {
   flushScheduled_ = false;
   if (pending_.empty()) return;
   const std::size_t records = pending_.size() / kQuoteRecordSize;
-  const std::string frame = FramePayload(QuoteMessage(pending_), true);
+  const std::string frame = EncodeFrame(QuoteMessage(pending_), true);
   pending_.clear();
   // Sending may drop a client (and erase it): walk a copy.
   const std::vector<TFramedConnection*> clients = clients_;

@@ -10,8 +10,14 @@
 #include <vector>
 
 #include "DealerStore.h"
+#include "DistributionWriter.h"
+#include "HistoryServer.h"
+#include "HttpServer.h"
 #include "MarketPrices.h"
 #include "OrderEngine.h"
+#include "QuoteServer.h"
+#include "ScenarioControl.h"
+#include "ScenarioTrading.h"
 #include "TradeServer.h"
 
 namespace {
@@ -56,7 +62,14 @@ int main(int argc, char* argv[]) {
                                     "(default: in memory, lost at exit).", "file", kMemoryStore);
   const QCommandLineOption seed("seed", "Seed of the price simulation, for reproducible runs "
                                         "(default: random).", "number");
-  parser.addOptions({bind, tradePort, quotePort, historyPort, httpPort, db, seed});
+  const QCommandLineOption quoteRate("quote-rate", "Quotes per second per product (default 2; 0: prices move "
+                                                   "only by scenario commands).", "rate", "2");
+  const QCommandLineOption writeDistribution("write-distribution", "Write a Distribution.dst for the terminal "
+                                                                   "naming this dealer's ports and pages.", "file");
+  const QCommandLineOption writeCntConfig("write-cntconfig", "Write a CntConfig.ini for a terminal started with "
+                                                             "DEBUG.", "file");
+  parser.addOptions({bind, tradePort, quotePort, historyPort, httpPort, db, seed, quoteRate, writeDistribution,
+                     writeCntConfig});
   parser.process(app);
   if (!parser.positionalArguments().isEmpty()) return Fail(kUsageError, "unexpected argument, see --help");
 
@@ -76,6 +89,10 @@ int main(int argc, char* argv[]) {
     if (!ok) return Fail(kUsageError, "--seed needs a non-negative number");
   }
 
+  bool rateOk = false;
+  const double rate = parser.value(quoteRate).toDouble(&rateOk);
+  if (!rateOk || !(rate >= 0.0 && rate <= 1000.0)) return Fail(kUsageError, "--quote-rate needs a number 0-1000");
+
   TDealerStore store;
   std::string error;
   if (!store.Open(parser.value(db).toStdString(), error)) return Fail(kStartError, "store: " + error);
@@ -83,9 +100,33 @@ int main(int argc, char* argv[]) {
   TOrderEngine engine(store, prices);
   TTradeServer trade(store, engine);
   if (!trade.Listen(address, ports[0].second, error)) return Fail(kStartError, "trade port: " + error);
-  std::string line = "vorant-dealer listening trade=" + std::to_string(trade.Port());
+  TQuoteServer quotes(prices);
+  THistoryServer history(prices);
+  TScenarioControl scenario(prices);
+  BindScenarioTrading(scenario.Hooks, trade, store);
+  THttpServer http(prices, scenario);
+  if (!quotes.Listen(address, ports[1].second, error)) return Fail(kStartError, "quote port: " + error);
+  if (!history.Listen(address, ports[2].second, error)) return Fail(kStartError, "history port: " + error);
+  if (!http.Listen(address, ports[3].second, error)) return Fail(kStartError, "http port: " + error);
+
+  TDealerEndpoints endpoints;
+  endpoints.Host = address.toString().toStdString();
+  endpoints.TradePort = trade.Port();
+  endpoints.QuotePort = quotes.Port();
+  endpoints.HistoryPort = history.Port();
+  endpoints.HttpPort = http.Port();
+  if (parser.isSet(writeDistribution) &&
+      !WriteDistributionFile(parser.value(writeDistribution).toStdString(), endpoints, error)) {
+    return Fail(kStartError, error);
+  }
+  if (parser.isSet(writeCntConfig) && !WriteCntConfigFile(parser.value(writeCntConfig).toStdString(), endpoints, error)) {
+    return Fail(kStartError, error);
+  }
+  std::string line = "vorant-dealer listening trade=" + std::to_string(trade.Port()) +
+                     " quote=" + std::to_string(quotes.Port()) + " history=" + std::to_string(history.Port()) +
+                     " http=" + std::to_string(http.Port());
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
-  prices.Start(1.0);
+  prices.Start(rate);
   return QCoreApplication::exec();
 }

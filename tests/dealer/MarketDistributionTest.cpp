@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstring>
 
 #include "DistributionWriter.h"
@@ -70,6 +72,44 @@ TEST(MarketDistribution, CntConfigDrivesADebugStart) {
   EXPECT_EQ(config.TickCenter_Host, "127.0.0.1");
   EXPECT_EQ(config.TickCenter_Port, 6003);
   EXPECT_EQ(config.ProxyIs, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The built server writes both files with the ports it chose and names them in its first line.
+TEST(MarketDistribution, TheDealerWritesTheFilesForItsChosenPorts) {
+  QTemporaryDir dir;
+  const std::string dst = JoinPath({dir.path().toStdString(), kDistributionFileName});
+  const std::string ini = JoinPath({dir.path().toStdString(), "CntConfig.ini"});
+  QProcess dealer;
+  dealer.start(QString::fromStdString(JoinPath({VORANT_BIN_DIR, "vorant-dealer"})),
+               {"--trade-port", "0", "--quote-port", "0", "--history-port", "0", "--http-port", "0", "--quote-rate",
+                "0", "--write-distribution", QString::fromStdString(dst), "--write-cntconfig", QString::fromStdString(ini)});
+  ASSERT_TRUE(dealer.waitForStarted(5000));
+  std::string line;
+  ASSERT_TRUE(testsupport::WaitUntil([&] {
+    line += dealer.readAllStandardOutput().toStdString();
+    return line.find('\n') != std::string::npos;
+  }, 10000)) << dealer.readAllStandardError().toStdString();
+  dealer.kill();
+  dealer.waitForFinished(5000);
+  int trade = 0, quote = 0, history = 0, http = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "vorant-dealer listening trade=%d quote=%d history=%d http=%d", &trade, &quote,
+                        &history, &http),
+            4)
+      << line;
+  TSoftDistribution record;
+  std::string error;
+  ASSERT_TRUE(record.LoadFromDistributionFile(dst, error)) << error;
+  EXPECT_EQ(record.TradePort, trade);
+  EXPECT_EQ(record.TickPort, quote);
+  EXPECT_EQ(record.DataPort, history);
+  EXPECT_EQ(record.UserRegUrl, "http://127.0.0.1:" + std::to_string(http) + "/register");
+  TIniFile file(ini);
+  EXPECT_EQ(file.ReadInteger("SvrConfig", "Tick_Port", 0), quote);
+  EXPECT_EQ(file.ReadInteger("SvrConfig", "TickCenter_Port", 0), history);
 }
 
 }  // namespace

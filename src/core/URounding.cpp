@@ -1,6 +1,7 @@
 #include "core/URounding.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 double RoundHalfEven(double value) {
@@ -9,18 +10,20 @@ double RoundHalfEven(double value) {
   const double fraction = value - lower;
   const double tolerance = 1e-9 * std::fmax(1.0, std::fabs(value));
   if (std::fabs(fraction - 0.5) <= tolerance) {
-    return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+    const bool lowerIsEven = std::floor(lower / 2.0) * 2.0 == lower;
+    return lowerIsEven ? lower : lower + 1.0;
   }
   return fraction < 0.5 ? lower : lower + 1.0;
 }
 
-double RoundHalfEven(double value, int decimals) {
-  if (decimals <= 0) return RoundHalfEven(value);
-  if (decimals > 15) decimals = 15;
-  const double scale = std::pow(10.0, decimals);
-  const double scaled = value * scale;
-  if (!std::isfinite(scaled)) return value;
-  return RoundHalfEven(scaled) / scale;
+double RoundTo(double value, int exponent) {
+  // A table rather than pow(): prices are rounded several times per quote.
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double factor = kPowersOfTen[std::abs(exponent) < 15 ? std::abs(exponent) : 15];
+  if (exponent > 0) return RoundHalfEven(value / factor) * factor;
+  const double scaled = value * factor;
+  return std::isfinite(scaled) ? RoundHalfEven(scaled) / factor : value;
 }
 
 std::int64_t RoundHalfEvenToInt64(double value) {

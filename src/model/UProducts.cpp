@@ -22,16 +22,6 @@ constexpr int kRateExponent = -4;
 
 }  // namespace
 
-double RoundTo(double value, int exponent) {
-  // Powers of ten from a table: this runs several times per quote, and pow() showed up there.
-  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const double factor = kPowersOfTen[std::min(std::abs(exponent), 15)];
-  if (exponent > 0) return RoundHalfEven(value / factor) * factor;
-  const double scaled = value * factor;
-  return std::isfinite(scaled) ? RoundHalfEven(scaled) / factor : value;
-}
-
 // ---------------------------------------------------------------- TProductItem
 
 const TFieldTable& TProductItem::ClassFields() {

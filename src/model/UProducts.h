@@ -5,11 +5,9 @@
 #include <string_view>
 
 #include "core/UCollectionEx.h"
+#include "core/URounding.h"
 
 class TCompParams;
-
-// Rounds to 10 to the power `exponent` (-4 keeps four decimals), halves to the even neighbour.
-double RoundTo(double value, int exponent);
 
 class TProductItem : public TCollectionDBItem {
  public:

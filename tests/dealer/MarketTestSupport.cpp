@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "FramedConnection.h"
 #include "TestSupport.h"
 
 namespace markettest {
@@ -24,20 +23,18 @@ std::unique_ptr<TProducts> DemoProducts() {
   return products;
 }
 
-TFramedClient::TFramedClient(quint16 port) : reader_(std::make_unique<TFrameReader>(true)) {
+TFramedClient::TFramedClient(quint16 port) {
   QObject::connect(&socket_, &QTcpSocket::readyRead, &socket_, [this] {
     const QByteArray bytes = socket_.readAll();
-    reader_->Append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    reader_.Append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     std::string payload;
-    for (auto status = reader_->Next(payload); status != TFrameReader::TStatus::NeedMore; status = reader_->Next(payload)) {
+    for (auto status = reader_.Next(payload); status != TFrameReader::TStatus::NeedMore; status = reader_.Next(payload)) {
       if (status == TFrameReader::TStatus::Message) Messages.push_back(payload);
     }
   });
   socket_.connectToHost(QHostAddress::LocalHost, port);
   testsupport::WaitUntil([this] { return Connected(); });
 }
-
-TFramedClient::~TFramedClient() = default;
 
 void TFramedClient::Send(const std::string& payload) { SendRaw(EncodeFrame(payload, true)); }
 

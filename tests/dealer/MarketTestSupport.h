@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "FramedConnection.h"
 #include "model/UProducts.h"
-
-// Kept out of this header: the wire constants of the dealer and of the terminal share names.
-class TFrameReader;
 
 namespace markettest {
 
@@ -20,7 +18,6 @@ std::unique_ptr<TProducts> DemoProducts();
 class TFramedClient {
  public:
   explicit TFramedClient(quint16 port);
-  ~TFramedClient();
   bool Connected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
   void Send(const std::string& payload);
   void SendRaw(const std::string& bytes);
@@ -29,7 +26,7 @@ class TFramedClient {
 
  private:
   QTcpSocket socket_;
-  std::unique_ptr<TFrameReader> reader_;
+  TFrameReader reader_{true};
 };
 
 // Seconds since 1970 of a calendar time, taken without a time zone.

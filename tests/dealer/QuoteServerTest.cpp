@@ -5,6 +5,7 @@
 
 #include "MarketPrices.h"
 #include "net/UIPServer.h"
+#include "net/UTickContainer.h"
 #include "MarketTestSupport.h"
 #include "QuoteServer.h"
 #include "TestSupport.h"
@@ -148,6 +149,32 @@ TEST_F(QuoteServerTest, TheTerminalsQuoteLinkDecodesTheFeed) {
   EXPECT_EQ(quotes.back().SymbolText(), "USDJPY");
   EXPECT_DOUBLE_EQ(quotes.back().Bid, 155.55);
   EXPECT_DOUBLE_EQ(quotes.back().Ask, 155.57);
+}
+
+}  // namespace
+
+namespace {
+
+// The terminal's quote store fills from the feed: every product, prices as the market has them.
+TEST_F(QuoteServerTest, TheTerminalsQuoteStoreFillsFromTheFeed) {
+  TTickContainer store;
+  store.Host = "127.0.0.1";
+  store.Port = server->Port();
+  for (const TProductItem& product : *products) store.AddSymbol(product.Symbol, product.DSymbol, product.dUnit, 0);
+  store.SetActive(true);
+  ASSERT_TRUE(store.Connected());
+  prices->SetPrice("XAGUSD", 24.321);
+  TQuoteRecord quote;
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return store.GetLastTick("XAGUSD", quote) && quote.Bid == 24.321; }));
+  for (const TProductItem& product : *products) {
+    TQuoteRecord last;
+    ASSERT_TRUE(store.GetLastTick(product.Symbol, last));
+    double bid = 0, ask = 0;
+    prices->Price(product.Symbol, bid, ask);
+    EXPECT_DOUBLE_EQ(last.Bid, bid) << product.Symbol;
+    EXPECT_DOUBLE_EQ(last.Ask, ask) << product.Symbol;
+  }
+  store.SetActive(false);
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 
 #include "FramedConnection.h"
 #include "MarketPrices.h"
-#include "core/USysDebugLog.h"
+#include "net/UIPServer.h"
 
 std::string QuoteMessage(const std::string& records) {
-  std::string payload(5, '\0');
+  std::string payload(TIPClientX::kHeaderSize, '\0');
   payload[0] = static_cast<char>(kQuoteMessageCode & 0xFF);
   payload[1] = static_cast<char>(kQuoteMessageCode >> 8);
   return payload + records;

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "model/UQuoteRecord.h"
+#include "net/UTickContainer.h"
 
 class TFramedConnection;
 class TMarketPrices;
 
-constexpr std::uint16_t kQuoteMessageCode = 401;
 // A client with more than this queued and unsent misses quotes until it catches up.
 constexpr qint64 kMaxQuoteBacklog = 1024 * 1024;
 // Records gathered before a message goes out even inside one turn of the event loop.

@@ -94,12 +94,16 @@ TEST_F(ScenarioTradingTest, BroadcastsReachLoggedInTerminals) {
   ASSERT_TRUE(ReadRecord(body, mail));
   EXPECT_EQ(mail.subject, Utf8ToGbk("维护"));
   EXPECT_EQ(mail.content, "<p>Tonight</p>");
+  dealertest::TTestTerminal other;
+  ASSERT_TRUE(other.Connect(dealer.Server->Port()));
+  ASSERT_EQ(other.Login("800002", "demo456", 0), 103);
   ASSERT_EQ(Post(std::string("/scenario/broadcast?subject=Hi&cust=") + kCustomer), 200) << answer;
   ASSERT_TRUE(terminal.WaitPush(6514, body));
   ASSERT_TRUE(ReadRecord(body, mail));
   EXPECT_EQ(mail.mailto, kCustomer);
-  EXPECT_EQ(Post("/scenario/broadcast?subject=Hi&cust=800002"), 422);
-  EXPECT_EQ(answer, "800002 is not logged in\n");
+  EXPECT_FALSE(other.WaitPush(6514, body, 300));  // addressed to someone else
+  EXPECT_EQ(Post("/scenario/broadcast?subject=Hi&cust=800003"), 422);
+  EXPECT_EQ(answer, "800003 is not logged in\n");
 }
 
 TEST_F(ScenarioTradingTest, EndLoginLogsTheTerminalOut) {

@@ -97,7 +97,12 @@ bool TTradeServer::EndLogin(const std::string& custId) {
 
 void TTradeServer::BroadcastMail(const TMailItem& mail) {
   const std::string body = RecordBytes(mail);
-  ForEachLoggedIn([&](TTradeSession& session) { session.SendPush(tradingcode::kMails, body); });
+  // A message addressed to one customer reaches only that customer's terminals.
+  ForEachLoggedIn([&](TTradeSession& session) {
+    if (mail.mailto.empty() || SameText(session.CustId, mail.mailto)) {
+      session.SendPush(tradingcode::kMails, body);
+    }
+  });
 }
 
 void TTradeServer::PushSysParams(const TSYSParamItem* changed) {

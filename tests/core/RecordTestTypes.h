@@ -81,4 +81,38 @@ class TAllKindsItem : public TCollectionDBItem {
   const TFieldTable* FieldTable() const override { return &ClassFields(); }
 };
 
+// An order-like record: strings, integers, doubles, date-times and a Boolean.
+class TBillLikeItem : public TCollectionDBItem {
+ public:
+  std::string BillId;
+  std::string Symbol;
+  std::string stype;
+  std::int32_t Qty = 0;
+  std::int32_t State = 0;
+  double OpenPrice = 0;
+  double Stop = 0;
+  TDateTime dtOpen = 0;
+  bool Closed = false;
+  std::u16string Remark;
+
+  static const TFieldTable& ClassFields() {
+    static const TFieldTable table{
+        Field<&TBillLikeItem::BillId>("BillId"),
+        Field<&TBillLikeItem::Symbol>("Symbol"),
+        Field<&TBillLikeItem::stype>("stype"),
+        Field<&TBillLikeItem::Qty>("Qty"),
+        Field<&TBillLikeItem::State>("State"),
+        Field<&TBillLikeItem::OpenPrice>("OpenPrice"),
+        Field<&TBillLikeItem::Stop>("Stop"),
+        DateTimeField<&TBillLikeItem::dtOpen>("dtOpen"),
+        Field<&TBillLikeItem::Closed>("Closed"),
+        Field<&TBillLikeItem::Remark>("Remark"),
+    };
+    return table;
+  }
+  const TFieldTable* FieldTable() const override { return &ClassFields(); }
+};
+
+class TBillLikes : public TCollectionOf<TBillLikeItem, TCollectionDBEx> {};
+
 }  // namespace recordtest

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "RatioReporter.h"
 #include "model/UCustBillItem.h"
 
 namespace {
@@ -101,36 +102,18 @@ BENCHMARK(BM_ReadFromBuf)->Arg(0)->Arg(1);
 BENCHMARK(BM_WriteToBuf)->Arg(0)->Arg(1);
 BENCHMARK(BM_Memcpy)->Arg(0)->Arg(1);
 
-// Prints ours ÷ memcpy for each pair after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const auto& [arg, what] : {std::pair{"0", "8187-byte buffer"}, std::pair{"1", "10000 items     "}}) {
-      PrintRatio("decode", "BM_ReadFromBuf/", arg, what);
-      PrintRatio("encode", "BM_WriteToBuf/", arg, what);
-    }
-  }
-
- private:
-  void PrintRatio(const char* direction, const std::string& ours, const char* arg, const char* what) {
-    const auto a = times_.find(ours + arg);
-    const auto b = times_.find(std::string("BM_Memcpy/") + arg);
-    if (a == times_.end() || b == times_.end() || b->second <= 0) return;
-    std::printf("ratio %s %s: ours / memcpy = %.0f\n", direction, what, a->second / b->second);
-  }
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  RatioReporter reporter(
+      {
+          {"decode 8187-byte buffer", "BM_ReadFromBuf/0", "BM_Memcpy/0"},
+          {"encode 8187-byte buffer", "BM_WriteToBuf/0", "BM_Memcpy/0"},
+          {"decode 10000 items     ", "BM_ReadFromBuf/1", "BM_Memcpy/1"},
+          {"encode 10000 items     ", "BM_WriteToBuf/1", "BM_Memcpy/1"},
+      },
+      "memcpy");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

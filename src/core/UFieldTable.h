@@ -215,16 +215,19 @@ struct PropertyAccess {
   static void Set(Class& o, Value v) { (o.*Setter)(std::move(v)); }
 };
 
+// A field whose kind (and float kind) follow from the value type.
+template <class Access>
+TFieldInfo MakeDeducedField(std::string_view name) {
+  using V = typename Access::Value;
+  return MakeField<Access, DeducedKind<V>()>(name, std::is_same_v<V, float> ? TFloatType::Single : TFloatType::Double);
+}
+
 }  // namespace fieldtable_detail
 
 // A data member whose kind follows from its type.
 template <auto Member>
 TFieldInfo Field(std::string_view name) {
-  using Access = fieldtable_detail::MemberAccess<Member>;
-  constexpr TFieldKind kind = fieldtable_detail::DeducedKind<typename Access::Value>();
-  constexpr TFloatType floatType =
-      std::is_same_v<typename Access::Value, float> ? TFloatType::Single : TFloatType::Double;
-  return fieldtable_detail::MakeField<Access, kind>(name, floatType);
+  return fieldtable_detail::MakeDeducedField<fieldtable_detail::MemberAccess<Member>>(name);
 }
 
 // A TDateTime member.
@@ -250,9 +253,5 @@ TFieldInfo EnumField(std::string_view name) {
 // A field reached through a getter (const, no arguments) and a setter taking the value.
 template <auto Getter, auto Setter>
 TFieldInfo Property(std::string_view name) {
-  using Access = fieldtable_detail::PropertyAccess<Getter, Setter>;
-  constexpr TFieldKind kind = fieldtable_detail::DeducedKind<typename Access::Value>();
-  constexpr TFloatType floatType =
-      std::is_same_v<typename Access::Value, float> ? TFloatType::Single : TFloatType::Double;
-  return fieldtable_detail::MakeField<Access, kind>(name, floatType);
+  return fieldtable_detail::MakeDeducedField<fieldtable_detail::PropertyAccess<Getter, Setter>>(name);
 }

@@ -103,11 +103,8 @@ bool TCollectionDBItem::WriteToDataSet(TMemDataSet* dataSet) const { return Writ
 
 TCollectionEx::~TCollectionEx() = default;
 
-TCollectionItemEx* TCollectionEx::Items(int index) const {
-  if (index < 0 || index >= Count()) {
-    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-  }
-  return items_[static_cast<std::size_t>(index)].get();
+void TCollectionEx::ThrowIndexError(int index) {
+  throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
 }
 
 TCollectionItemEx* TCollectionEx::Place(int index, std::unique_ptr<TCollectionItemEx> item) {

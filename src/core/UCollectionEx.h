@@ -112,7 +112,11 @@ class TCollectionEx : public TPersistent {
 
   int Count() const { return static_cast<int>(items_.size()); }
   // The item at index; raises std::out_of_range outside 0..Count()-1.
-  TCollectionItemEx* Items(int index) const;
+  // Inline: the quote path visits every bill on every quote.
+  TCollectionItemEx* Items(int index) const {
+    if (static_cast<unsigned>(index) >= items_.size()) ThrowIndexError(index);
+    return items_[static_cast<std::size_t>(index)].get();
+  }
   // A new item of the collection's item class, appended or placed at index.
   TCollectionItemEx* Add();
   TCollectionItemEx* Insert(int index);
@@ -144,6 +148,7 @@ class TCollectionEx : public TPersistent {
   TCollectionItemEx* Place(int index, std::unique_ptr<TCollectionItemEx> item);
 
   std::vector<std::unique_ptr<TCollectionItemEx>> items_;
+  [[noreturn]] static void ThrowIndexError(int index);
   std::recursive_mutex lock_;
 };
 

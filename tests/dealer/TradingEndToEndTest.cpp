@@ -7,6 +7,7 @@
 
 #include "DealerHost.h"
 #include "TestSupport.h"
+#include "TradingRig.h"
 #include "core/ToolsUtils.h"
 #include "core/UClientConfig.h"
 #include "model/UCompParams.h"
@@ -33,27 +34,15 @@ class TDialog : public TOrderResultReceiver {
   std::vector<TOrderResult> Results;
 };
 
-class TradingEndToEndTest : public ::testing::Test {
+// Started before the trading objects and stopped after them.
+struct TDealerSide {
+  dealertest::TDealerHost dealer;
+};
+
+class TradingEndToEndTest : public ::testing::Test, protected TDealerSide, protected TTradingRig {
  protected:
-  TradingEndToEndTest() : config(nullptr) {
-    config.ZOR_Host = "127.0.0.1";
+  TradingEndToEndTest() {
     config.Trade_Port = dealer.TradePort();
-    customer.OpenBills = &openBills;
-    customer.PendingBills = &pendBills;
-    openBills.Products = &products;
-    pendBills.Products = &products;
-    trading.Config = &config;
-    trading.CompParams = &compParams;
-    trading.Products = &products;
-    trading.SYSParams = &sysParams;
-    trading.Company = &company;
-    trading.Customer = &customer;
-    trading.Resources = &resources;
-    trading.TickContainer = &ticks;
-    trading.OpenBills = &openBills;
-    trading.PendBills = &pendBills;
-    trading.Historys = &historys;
-    trading.Mails = &mails;
     for (auto [event, name] : {std::pair{&trading.OnCustomerChanged, "customer"},
                                {&trading.OnOpenBillsChanged, "open"},
                                {&trading.OnHistorysChanged, "history"}}) {
@@ -61,21 +50,7 @@ class TradingEndToEndTest : public ::testing::Test {
     }
   }
 
-  dealertest::TDealerHost dealer;
-  TClientConfig config;
-  TSYSResources resources;
-  TSYSParams sysParams;
-  TProducts products;
-  TCompParams compParams;
   TCompanyItem topCompany;
-  TCompanyItem company;
-  TCustomerItem customer;
-  TCustBills openBills{TCustBillsKind::OpenPositions};
-  TCustBills pendBills{TCustBillsKind::PendingOrders};
-  TCustHistorys historys;
-  TMails mails;
-  TTickContainer ticks;
-  TClientTrading trading;
   std::map<std::string, int> raised;
 };
 

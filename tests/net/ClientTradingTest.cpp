@@ -7,6 +7,7 @@
 
 #include "NetTestSupport.h"
 #include "TestSupport.h"
+#include "TradingRig.h"
 #include "core/ToolsUtils.h"
 #include "core/UClientConfig.h"
 #include "core/UGbk.h"
@@ -98,33 +99,18 @@ struct TAnswer {
 };
 const TAnswer kNoAnswer{0, "", true};
 
-class TradingTest : public ::testing::Test {
+// Constructed before the trading objects and destroyed after them.
+struct TPeerSide {
+  TLogCapture log;
+  TScriptedPeer peer{true};
+};
+
+class TradingTest : public ::testing::Test, protected TPeerSide, protected TTradingRig {
  protected:
-  TradingTest()
-      : peer(true),
-        config(nullptr),
-        openBills(TCustBillsKind::OpenPositions),
-        pendBills(TCustBillsKind::PendingOrders) {
-    config.ZOR_Host = "127.0.0.1";
+  TradingTest() {
     config.Trade_Port = peer.Port();
     config.ProxyIs = 0;
     customer.CustId = "C001";
-    customer.OpenBills = &openBills;
-    customer.PendingBills = &pendBills;
-    openBills.Products = &products;
-    pendBills.Products = &products;
-    trading.Config = &config;
-    trading.CompParams = &compParams;
-    trading.Products = &products;
-    trading.SYSParams = &sysParams;
-    trading.Company = &company;
-    trading.Customer = &customer;
-    trading.Resources = &resources;
-    trading.TickContainer = &ticks;
-    trading.OpenBills = &openBills;
-    trading.PendBills = &pendBills;
-    trading.Historys = &historys;
-    trading.Mails = &mails;
     trading.TimeOut = 3000;
     for (auto [event, name] : {std::pair{&trading.OnCompanyChanged, "company"},
                                {&trading.OnCustomerChanged, "customer"},
@@ -190,21 +176,6 @@ class TradingTest : public ::testing::Test {
     peer.SendMessage(TradingPayload(PayloadId(payload), answer.Code, answer.Body));
   }
 
-  TLogCapture log;
-  TScriptedPeer peer;
-  TClientConfig config;
-  TSYSResources resources;
-  TSYSParams sysParams;
-  TProducts products;
-  TCompParams compParams;
-  TCompanyItem company;
-  TCustomerItem customer;
-  TCustBills openBills;
-  TCustBills pendBills;
-  TCustHistorys historys;
-  TMails mails;
-  TTickContainer ticks;
-  TClientTrading trading;
   std::map<std::uint16_t, std::deque<TAnswer>> answers;
   std::vector<std::pair<std::uint16_t, std::string>> requests;
   std::map<std::string, int> raised;

@@ -3,6 +3,7 @@
 #   ./vorant.sh demo    install what is missing, build, start the dealer simulator and the terminal
 #   ./vorant.sh test    install what is missing, build with sanitizers, run the whole test suite
 #   ./vorant.sh bench   install what is missing, build optimised, run the benchmarks
+#   ./vorant.sh shots   install what is missing, build, photograph every window into build/shots/
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -40,8 +41,13 @@ case "$cmd" in
     configure_and_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DVORANT_BUILD_TESTS=OFF
     exec bash "$ROOT/scripts/demo.sh" "$ROOT/build/release/bin"
     ;;
+  shots)
+    install_deps
+    configure_and_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DVORANT_BUILD_TESTS=OFF
+    exec bash "$ROOT/scripts/shots.sh" "$ROOT/build/release/bin" "$ROOT/build/shots"
+    ;;
   *)
-    echo "usage: $0 demo|test|bench" >&2
+    echo "usage: $0 demo|test|bench|shots" >&2
     exit 2
     ;;
 esac

@@ -87,7 +87,7 @@ TEST_F(TradingEndToEndTest, LogInLoadTradeAndClose) {
   EXPECT_EQ(historys.Count(), 0);
 
   TDialog dialog;
-  trading.ActiveDialog = &dialog;
+  const TActiveDialogScope dialogScope(trading, dialog);
   TCustBillItem order;
   order.CustId = kPractice;
   order.Symbol = "EURUSD";

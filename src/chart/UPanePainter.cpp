@@ -805,6 +805,7 @@ void TPanePainter::DrawDateAxis() {
   QFont font = set_.Font;
   font.setPointSize(7);
   p_.setFont(font);
+  int nextLabelX = plotLeft_;
   for (int i = first_; i <= last_; ++i) {
     if (i % 4 != 0) continue;
     const int x = BodyCentre(i);
@@ -820,7 +821,11 @@ void TPanePainter::DrawDateAxis() {
       std::snprintf(text, sizeof text, "%d.%.2d", year, month);
     else
       std::snprintf(text, sizeof text, "%d/%d %.2d:%.2d", day, month, static_cast<int>(t / 100), static_cast<int>(t % 100));
-    p_.drawText(QPoint(x + 2, rowTop + 14), QString::fromLatin1(text));
+    // A label that would run into the one before is left out.
+    const QString label = QString::fromLatin1(text);
+    if (x + 2 < nextLabelX) continue;
+    p_.drawText(QPoint(x + 2, rowTop + 14), label);
+    nextLabelX = x + 2 + QFontMetrics(font).horizontalAdvance(label) + 4;
   }
   p_.setFont(set_.Font);
 }

@@ -311,15 +311,20 @@ void TPanePainter::DrawAxes() {
   p_.setFont(set_.Font);
 }
 
-void TPanePainter::DrawTitle() {
-  std::string title = gs_.Name.empty() ? gs_.Symbol : gs_.Name;
-  if (!set_.Intraday && !gs_.PeriodName.empty()) {
-    title += "(" + gs_.PeriodName;
-    if (set_.AdjustMode == 1) title += Utf8ToGbk(".后复权");
-    if (set_.AdjustMode == 2) title += Utf8ToGbk(".前复权");
+std::string PaneTitle(const TGS& gs, const TPaneSettings& settings) {
+  std::string title = gs.Name.empty() ? gs.Symbol : gs.Name;
+  if (!settings.Intraday && !gs.PeriodName.empty()) {
+    title += "(" + gs.PeriodName;
+    if (settings.AdjustMode == 1) title += Utf8ToGbk(".后复权");
+    if (settings.AdjustMode == 2) title += Utf8ToGbk(".前复权");
     title += ")";
   }
-  if (!gs_.TechName.empty()) title += " " + UpperCase(gs_.TechName) + " ";
+  if (!gs.TechName.empty()) title += " " + UpperCase(gs.TechName) + " ";
+  return title;
+}
+
+void TPanePainter::DrawTitle() {
+  const std::string title = PaneTitle(gs_, set_);
   if (!set_.ShowTitle) return;
   const QFontMetrics metrics(set_.Font);
   int x = leftAxis_ + 2;

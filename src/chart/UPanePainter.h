@@ -17,6 +17,9 @@ QColor ColorFromTColor(std::uint32_t value);
 // absurd values never overflow a cast.
 int ClampToPixel(double value);
 
+// The title text: name (or symbol), period and adjustment, the indicator's name (8-bit).
+std::string PaneTitle(const TGS& gs, const TPaneSettings& settings);
+
 // A drawing-list argument: a series, or a number that stands for every bar.
 struct TPaneValues {
   const Tbian* Series = nullptr;

@@ -12,6 +12,7 @@
 #include "core/ToolsUtils.h"
 #include "formula/FormulaText.h"
 #include "formula/FuncStr.h"
+#include "formula/RawData.h"
 #include "formula/gongsi.h"
 
 namespace {
@@ -127,15 +128,15 @@ int RunCommand(const std::vector<std::string>& args) {
 
   // The inputs are read first, the program is compiled without them (so compiling runs
   // nothing) and then runs exactly once over them.
-  TGS inputs;
+  TRawData inputs;
   if (options.count("--raw")) {
-    if (!inputs.LoadRawData(options["--raw"]))
-      return Fail(options["--raw"] + ": " + inputs.LastError);
+    std::string error;
+    if (!ReadRawDataFile(options["--raw"], inputs, error)) return Fail(options["--raw"] + ": " + error);
   } else {
     TBarColumns bars;
     std::string error;
     if (!ReadBars(options["--bars"], bars, error)) return Fail(error);
-    FeedBars(inputs, bars);
+    for (std::size_t k = 0; k < 6; ++k) inputs.Series.emplace_back(kSeriesNames[k], bars.Columns[k]);
   }
 
   TGS gs;
@@ -143,19 +144,18 @@ int RunCommand(const std::vector<std::string>& args) {
   bool compiled = true;
   if (!words.empty() || !options.count("--raw"))
     compiled = CompileSource(gs, words.empty() ? std::string() : words[0]);
-  else if (!inputs.SourceText().empty())
-    compiled = gs.Compile(inputs.SourceText());
+  else if (!inputs.Source.empty())
+    compiled = gs.Compile(inputs.Source);
   if (!compiled) return Fail(gs.LastError.empty() ? "compile failed" : gs.LastError);
-  for (int k = 0; k < inputs.Inputs().Count(); ++k) {
-    const Tbian& series = inputs.Inputs()[k];
-    gs.SetSeries(series.Name, series.Data(), series.Count);
-  }
+  for (const auto& [name, values] : inputs.Series)
+    gs.SetSeries(name, values.data(), static_cast<int>(values.size()));
   gs.RefValue = inputs.RefValue;
 
-  const int stop = gs.Run();
-  if (stop < 0) return Fail(gs.BarCount() == 0 ? "no bars" : "no compiled lines");
+  // The raw data holds the inputs as the program found them, so a replay gives the same table.
   if (options.count("--save-raw") && !gs.SaveRawData(options["--save-raw"]))
     return Fail("cannot write " + options["--save-raw"]);
+  const int stop = gs.Run();
+  if (stop < 0) return Fail(gs.BarCount() == 0 ? "no bars" : "no compiled lines");
   if (stop < static_cast<int>(gs.CompiledLines.size())) {
     WriteLine(stderr, "stopped at compiled line " + std::to_string(stop + 1) + ": " +
                           gs.CompiledLines[static_cast<std::size_t>(stop)]);

@@ -20,7 +20,7 @@ void LoadHistory(TChartDataContainer& data, const TDealerPorts& ports) {
   data.Port = ports.History;
   data.Symbol = "EURUSD";
   THistoryRecord request;
-  request.Symbol = "EURUSD.D";
+  request.Symbol = "EURUSD";  // the simulator charts products under their own symbol
   request.Period = kPeriodH1;
   request.Digits = 4;
   data.SetRequest(request);
@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
   QLabel label;
   label.setPixmap(QPixmap::fromImage(chart));
   label.setObjectName("chartPanes");
+  label.setFixedSize(chart.size());
   session.Save(label, "chart_pane");
   return session.Result();
 }

@@ -34,6 +34,13 @@ QString Q(const std::string& gbk) { return GbkToQString(gbk); }
 // Largest and smallest over a window, exact comparisons.
 bool IsEmpty(double value) { return value == kEmptyValue || !std::isfinite(value); }
 
+// A series value as a whole number within bounds (dates, times); NaN counts as the lower bound.
+long long ClampWhole(double value, long long low, long long high) {
+  if (!(value >= static_cast<double>(low))) return low;
+  if (value >= static_cast<double>(high)) return high;
+  return static_cast<long long>(value);
+}
+
 // General number format: at most 15 significant digits, no trailing zeros.
 std::string General(double value) { return Printf("%.15g", value); }
 
@@ -385,6 +392,7 @@ void TPanePainter::DrawCloseMarker() {
 void TPanePainter::Paint(int firstBar, int cursorRow, int cursorColumn, double barWidth) {
   if (image_.isNull()) return;
   background_ = ColorFromTColor(set_.Background);
+  pane_.cursorValue_ = kEmptyValue;
   p_.begin(&image_);
   Layout(firstBar, barWidth);
   FindCursorBar(cursorRow, cursorColumn);
@@ -415,7 +423,6 @@ void TPanePainter::Paint(int firstBar, int cursorRow, int cursorColumn, double b
   pane_.cursorBar_ = cursorBar_;
   pane_.scaleTop_ = static_cast<float>(std::clamp(top_, -3.0e38, 3.0e38));
   pane_.scaleBottom_ = static_cast<float>(std::clamp(bottom_, -3.0e38, 3.0e38));
-  if (!drawAll_) pane_.cursorValue_ = kEmptyValue;
 }
 
 // ---------------------------------------------------------------- drawing-list entries
@@ -456,7 +463,10 @@ void TPanePainter::DrawLine(const TDrawEntry& entry) {
   const TLineStyle style = gs_.LineStyleOf(entry.Attributes);
   static const Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
                                          Qt::DashDotDotLine};
-  p_.setPen(QPen(ColorFromTColor(style.Color), style.Width, kStyles[static_cast<int>(style.Pen)]));
+  QPen pen(ColorFromTColor(style.Color), style.Width, kStyles[static_cast<int>(style.Pen)]);
+  // A one-pixel line takes the raster engine's fast path.
+  pen.setCosmetic(style.Width <= 1);
+  p_.setPen(pen);
   const TPaneValues values = Resolve(entry.Args[0]);
   if (!values.Valid) return;
   if (!values.Series) {
@@ -507,36 +517,51 @@ void TPanePainter::DrawKLine(const TDrawEntry& entry) {
   const QColor cyan = ColorFromTColor(0xFFFF00);
   double highest = -1e308, lowest = 1e308;
   int highestBar = -1, lowestBar = -1;
+  // Collected per colour and drawn in a few calls: a pane holds up to thousands of bars.
+  QVector<QLine> lines[2];  // rising, falling
+  QVector<QRect> bodies[2];
+  const bool gradient = set_.Bars3D && bodyWidth_ >= 2;
   for (int i = first_; i <= last_; ++i) {
     const double h = high.At(i), l = low.At(i), o = open.At(i), c = close.At(i);
     if (IsEmpty(h) || IsEmpty(l) || IsEmpty(o) || IsEmpty(c)) continue;
     if (h > highest) highest = h, highestBar = i;
     if (l < lowest) lowest = l, lowestBar = i;
-    const bool up = c > o;
+    const int side = c > o ? 0 : 1;
     const int x = X(i), centre = BodyCentre(i);
     if (set_.AmericanBars) {
-      p_.setPen(ColorFromTColor(up ? 0xFF0000 : 0x804000));
-      p_.drawLine(centre, Y(h), centre, Y(l));
-      p_.drawLine(x, Y(o), centre, Y(o));
-      p_.drawLine(centre, Y(c), x + bodyWidth_, Y(c));
+      lines[side] << QLine(centre, Y(h), centre, Y(l)) << QLine(x, Y(o), centre, Y(o))
+                  << QLine(centre, Y(c), x + bodyWidth_, Y(c));
       continue;
     }
-    const QColor color = up ? rising : falling;
-    p_.setPen(color);
     const int yTop = Y(std::max(o, c)), yBottom = Y(std::min(o, c));
-    p_.drawLine(centre, Y(h), centre, yTop);
-    p_.drawLine(centre, yBottom, centre, Y(l));
-    const QRect body(x, yTop, bodyWidth_, std::max(1, yBottom - yTop));
-    if (set_.Bars3D && bodyWidth_ >= 2) {
-      QLinearGradient gradient(body.left(), 0, body.right() + 1, 0);
-      gradient.setColorAt(0, up ? rising : cyan);
-      gradient.setColorAt(1, Qt::black);
-      p_.fillRect(body, gradient);
-    } else if (up) {
-      p_.fillRect(body, background_);
-      p_.drawRect(body.adjusted(0, 0, -1, -1));
+    lines[side] << QLine(centre, Y(h), centre, yTop) << QLine(centre, yBottom, centre, Y(l));
+    bodies[side] << QRect(x, yTop, bodyWidth_, std::max(1, yBottom - yTop));
+  }
+  for (int side = 0; side < 2; ++side) {
+    const QColor color = set_.AmericanBars ? ColorFromTColor(side == 0 ? 0xFF0000 : 0x804000)
+                                           : side == 0 ? rising : falling;
+    p_.setPen(color);
+    p_.drawLines(lines[side]);
+    if (gradient) {
+      for (const QRect& body : bodies[side]) {
+        QLinearGradient fill(body.left(), 0, body.right() + 1, 0);
+        fill.setColorAt(0, side == 0 ? rising : cyan);
+        fill.setColorAt(1, Qt::black);
+        p_.fillRect(body, fill);
+      }
+    } else if (side == 0) {
+      // Rising bodies are hollow: the background inside a red outline.
+      p_.setBrush(background_);
+      QVector<QRect> outlines;
+      outlines.reserve(bodies[0].size());
+      for (const QRect& body : bodies[0]) outlines << body.adjusted(0, 0, -1, -1);
+      p_.drawRects(outlines);
+      p_.setBrush(Qt::NoBrush);
     } else {
-      p_.fillRect(body, color);
+      p_.setPen(Qt::NoPen);
+      p_.setBrush(color);
+      p_.drawRects(bodies[1]);
+      p_.setBrush(Qt::NoBrush);
     }
   }
   // The extremes of the visible bars.
@@ -559,12 +584,15 @@ void TPanePainter::DrawStickLine(const TDrawEntry& entry) {
   if (entry.Args.size() < 2) return;
   const TPaneValues a = Resolve(entry.Args[0]), b = Resolve(entry.Args[1]);
   if (!a.Valid || !b.Valid) return;
-  const QColor rising = ArgColor(entry, 2), falling = ArgColor(entry, 3);
+  QVector<QLine> lines[2];  // rising, falling
   for (int i = first_; i <= last_; ++i) {
     const double va = a.At(i), vb = b.At(i);
     if (IsEmpty(va) || IsEmpty(vb)) continue;
-    p_.setPen(va > vb ? rising : falling);
-    p_.drawLine(BodyCentre(i), Y(va), BodyCentre(i), Y(vb));
+    lines[va > vb ? 0 : 1] << QLine(BodyCentre(i), Y(va), BodyCentre(i), Y(vb));
+  }
+  for (int side = 0; side < 2; ++side) {
+    p_.setPen(ArgColor(entry, 2 + static_cast<std::size_t>(side)));
+    p_.drawLines(lines[side]);
   }
 }
 
@@ -576,17 +604,19 @@ void TPanePainter::DrawColorStick(const TDrawEntry& entry) {
   p_.setPen(Qt::white);
   p_.drawLine(plotLeft_, zero, plotRight_, zero);
   if (!x.Valid) return;
+  QVector<QLine> sticks[2];  // positive, negative
   for (int i = first_; i <= last_; ++i) {
     const double v = x.At(i);
     if (IsEmpty(v)) continue;
-    const QColor color = v > 0 ? positive : negative;
-    if (set_.Bars3D) {
-      Box(X(i), zero, Y(v), bodyWidth_, color);
-    } else {
-      p_.setPen(color);
-      p_.drawLine(BodyCentre(i), zero, BodyCentre(i), Y(v));
-    }
+    if (set_.Bars3D)
+      Box(X(i), zero, Y(v), bodyWidth_, v > 0 ? positive : negative);
+    else
+      sticks[v > 0 ? 0 : 1] << QLine(BodyCentre(i), zero, BodyCentre(i), Y(v));
   }
+  p_.setPen(positive);
+  p_.drawLines(sticks[0]);
+  p_.setPen(negative);
+  p_.drawLines(sticks[1]);
 }
 
 void TPanePainter::DrawVolStick(const TDrawEntry& entry) {
@@ -810,14 +840,17 @@ void TPanePainter::DrawDateAxis() {
   QFont font = set_.Font;
   font.setPointSize(7);
   p_.setFont(font);
+  const QFontMetrics metrics(font);
   int nextLabelX = plotLeft_;
+  QVector<QLine> ticks;
   for (int i = first_; i <= last_; ++i) {
     if (i % 4 != 0) continue;
     const int x = BodyCentre(i);
-    p_.drawLine(x, rowTop, x, rowTop + (i % 8 == 0 ? 5 : 3));
-    if (i % 8 != 0) continue;
-    const long long d = std::clamp<long long>(static_cast<long long>(std::clamp(date->Values[static_cast<std::size_t>(i)], -1e12, 1e12)), 0, 99991231);
-    const long long t = time && i < time->Count ? std::clamp<long long>(static_cast<long long>(std::clamp(time->Values[static_cast<std::size_t>(i)], -1e6, 1e6)), 0, 2359) : 0;
+    ticks << QLine(x, rowTop, x, rowTop + (i % 8 == 0 ? 5 : 3));
+    // A label that would run into the one before is left out.
+    if (i % 8 != 0 || x + 2 < nextLabelX) continue;
+    const long long d = ClampWhole(date->Values[static_cast<std::size_t>(i)], 0, 99991231);
+    const long long t = time && i < time->Count ? ClampWhole(time->Values[static_cast<std::size_t>(i)], 0, 2359) : 0;
     char text[64];
     const int year = static_cast<int>(d / 10000), month = static_cast<int>(d / 100 % 100), day = static_cast<int>(d % 100);
     if (set_.PeriodCode == 7 || set_.PeriodCode == 8)
@@ -826,12 +859,11 @@ void TPanePainter::DrawDateAxis() {
       std::snprintf(text, sizeof text, "%d.%.2d", year, month);
     else
       std::snprintf(text, sizeof text, "%d/%d %.2d:%.2d", day, month, static_cast<int>(t / 100), static_cast<int>(t % 100));
-    // A label that would run into the one before is left out.
     const QString label = QString::fromLatin1(text);
-    if (x + 2 < nextLabelX) continue;
     p_.drawText(QPoint(x + 2, rowTop + 14), label);
-    nextLabelX = x + 2 + QFontMetrics(font).horizontalAdvance(label) + 4;
+    nextLabelX = x + 2 + metrics.horizontalAdvance(label) + 4;
   }
+  p_.drawLines(ticks);
   p_.setFont(set_.Font);
 }
 
@@ -846,7 +878,6 @@ void TPanePainter::DrawCursor(int cursorRow, int cursorColumn) {
     if (set_.MainPane && close && cursorBar_ >= 0 && cursorBar_ < close->Count)
       row = Y(close->Values[static_cast<std::size_t>(cursorBar_)]);
   }
-  pane_.cursorValue_ = kEmptyValue;
   if (row > plotTop_ && row < plotBottom_) {
     p_.setPen(color);
     p_.drawLine(plotLeft_, row, plotRight_, row);
@@ -880,9 +911,9 @@ void TPanePainter::DrawCursor(int cursorRow, int cursorColumn) {
     const Tbian* date = gs_.FindSeries("date");
     const Tbian* time = gs_.FindSeries("time");
     if (!date) return;
-    const long long d = static_cast<long long>(std::clamp(date->Values[static_cast<std::size_t>(cursorBar_)], 0.0, 99991231.0));
+    const long long d = ClampWhole(date->Values[static_cast<std::size_t>(cursorBar_)], 0, 99991231);
     const long long t = time && cursorBar_ < time->Count
-                            ? static_cast<long long>(std::clamp(time->Values[static_cast<std::size_t>(cursorBar_)], 0.0, 2359.0))
+                            ? ClampWhole(time->Values[static_cast<std::size_t>(cursorBar_)], 0, 2359)
                             : 0;
     text = QString::asprintf("%08lld %.02d:%.02d", d, static_cast<int>(t / 100), static_cast<int>(t % 100));
   } else {

@@ -45,6 +45,14 @@ struct TChart {
     panes_ = {&price_, &macd_, &kdj_};
   }
 
+  // Draws one pane alone (where the time of a repaint goes).
+  void PaintPane(int k) {
+    const int heights[] = {kHeight / 2, kHeight / 4, kHeight / 4};
+    if (paneImage_.height() != heights[k]) paneImage_ = QImage(kWidth, heights[k], QImage::Format_RGB32);
+    paneImage_.fill(kBackground);
+    panes_[static_cast<std::size_t>(k)]->Paint(paneImage_, 0, kNoCursorRow, -1, (kWidth - 55.0) / kBars);
+  }
+
   // One repaint as the chart control does it: every pane re-runs, draws into the reused pane
   // bitmap, which is copied into the back buffer.
   void Repaint(bool evaluate) {
@@ -81,6 +89,11 @@ void BM_ChartPaintOnly(benchmark::State& state) {
   for (auto _ : state) chart.Repaint(false);
 }
 
+void BM_PanePaint(benchmark::State& state) {
+  TChart chart;
+  for (auto _ : state) chart.PaintPane(static_cast<int>(state.range(0)));
+}
+
 // The limit: fill a bitmap of the chart's size and copy it to another.
 void BM_FillAndCopyImage(benchmark::State& state) {
   QImage source(kWidth, kHeight, QImage::Format_RGB32), target(kWidth, kHeight, QImage::Format_RGB32);
@@ -94,6 +107,7 @@ void BM_FillAndCopyImage(benchmark::State& state) {
 
 BENCHMARK(BM_ChartRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartPaintOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanePaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillAndCopyImage)->Unit(benchmark::kMillisecond);
 
 }  // namespace

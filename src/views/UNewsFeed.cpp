@@ -94,5 +94,9 @@ std::int64_t ParseNewsDate(const std::string& text) {
 
 QString NewsDisplayTitle(const QString& title) {
   const qsizetype at = title.left(4).indexOf(QLatin1String("DJ"));
-  return at < 0 ? title : title.mid(at + 2);
+  if (at < 0) return title;
+  // Only the mark itself: "DJ" inside a word ("USDJPY") is part of the title.
+  auto isLetter = [&](qsizetype i) { return i >= 0 && i < title.size() && title[i].isLetter() && title[i].unicode() < 128; };
+  if (isLetter(at - 1) || isLetter(at + 2)) return title;
+  return title.mid(at + 2);
 }

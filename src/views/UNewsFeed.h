@@ -23,5 +23,6 @@ bool ParseNewsFeed(const QByteArray& document, std::vector<TNewsFeedItem>& items
 // January, a day that is no number 1, a year that is no number 2011; a clock time that does not
 // read as h:n[:s] counts as midnight. 0 for a date that does not exist.
 std::int64_t ParseNewsDate(const std::string& text);
-// A title starting with a "DJ" mark within its first four characters keeps what follows it.
+// A title with a "DJ" mark within its first four characters keeps what follows the mark; "DJ"
+// inside a word (a symbol such as USDJPY) is no mark.
 QString NewsDisplayTitle(const QString& title);

@@ -33,6 +33,7 @@ void TQJAccountInfoGrid::Refresh() {
   if (customer_ == nullptr) return;
   SetDataCell(0, 0, customer_->CustId);
   WriteValues();
+  FitColumnsToContents();
 }
 
 void TQJAccountInfoGrid::UpdateValues() {

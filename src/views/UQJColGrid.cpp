@@ -290,6 +290,47 @@ void TQJColGrid::ApplyColumnWidths(int extra) {
   resize(gridWidth_, height());
 }
 
+namespace {
+// Room around a cell's text and between a picture and the text.
+constexpr int kCellPadding = 8;
+constexpr int kPictureGap = 3;
+}  // namespace
+
+void TQJColGrid::FitColumnTo(int dataCol, const QString& text) {
+  const int col = dataCol + FixedCols();
+  if (col < 0 || col >= ColCount() || text.isEmpty()) return;
+  QFont font = Column(col).Font;
+  font.setBold(true);  // bold rows (summary, account labels) must fit too
+  const int needed = QFontMetrics(font).horizontalAdvance(text) + kCellPadding;
+  TGridColumnItemEx& column = Column(col);
+  if (needed <= column.Width) return;
+  gridWidth_ += needed - column.Width;
+  column.Width = needed;
+  horizontalHeader()->resizeSection(col, needed);
+}
+
+void TQJColGrid::FitColumnsToContents() {
+  for (int col = 0; col < ColCount(); ++col) {
+    int needed = QFontMetrics(Column(col).HeaderFont).horizontalAdvance(Column(col).Header) + kCellPadding;
+    QFont font = Column(col).Font;
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    for (int row = 0; row < model_->rowCount(); ++row) {
+      if (columnSpan(row, col) > 1) continue;
+      const QString& text = model_->Text(row, col);
+      const QString& picture = model_->Picture(row, col);
+      int width = text.isEmpty() ? 0 : metrics.horizontalAdvance(text) + kCellPadding;
+      if (!picture.isEmpty()) width += PictureSize(picture).width() + kPictureGap;
+      needed = std::max(needed, width);
+    }
+    if (needed > Column(col).Width) {
+      gridWidth_ += needed - Column(col).Width;
+      Column(col).Width = needed;
+      horizontalHeader()->resizeSection(col, needed);
+    }
+  }
+}
+
 void TQJColGrid::ApplyColumnLook() {
   model_->HeaderChanged();
   viewport()->update();

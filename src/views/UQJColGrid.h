@@ -126,6 +126,11 @@ class TQJColGrid : public QTableView {
   // Applies each column's Width and records the sum (+ extra) as the grid's width.
   void ApplyColumnWidths(int extra);
   int GridWidth() const { return gridWidth_; }
+  // Widens (never narrows) every column whose title or cells do not fit in its width; merged
+  // cells are left out. The fonts installed may be wider than the ones the widths were made for.
+  void FitColumnsToContents();
+  // Widens one column so that the text fits.
+  void FitColumnTo(int dataCol, const QString& text);
 
   // Cells in data coordinates; texts are 8-bit (GBK) as everywhere in the system.
   void SetDataCell(int dataCol, int dataRow, const std::string& text);

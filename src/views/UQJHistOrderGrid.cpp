@@ -36,6 +36,7 @@ void TQJHistOrderGrid::Refresh() {
   TCollectionLock lock(*historys_);
   SetDataRowCount(historys_->Count());
   for (int i = 0; i < historys_->Count(); ++i) FillRow(i, *historys_->Items(i));
+  FitColumnsToContents();
   viewport()->update();
 }
 

@@ -72,6 +72,7 @@ void TQJOrderGridS::Refresh() {
       SetDataRowCount(1);
     }
     UpdateSummary();
+    FitColumnsToContents();
     anyBill = !rows_.empty();
   }
   if (anyBill) {

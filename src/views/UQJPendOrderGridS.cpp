@@ -61,6 +61,7 @@ void TQJPendOrderGridS::Refresh() {
     billIds_.push_back(bills_->Items(i)->BillId);
     FillRow(i, *bills_->Items(i));
   }
+  FitColumnsToContents();
 }
 
 void TQJPendOrderGridS::FillRow(int index, const TCustBillItem& bill) {

@@ -139,6 +139,7 @@ void TQJRSSNewsGrid::FillNews(std::vector<TNewsFeedItem> items) {
     SetDataCellPicture(0, i, QStringLiteral("news"));
     SetDataCellText(1, i, NewsDisplayTitle(item.Title));
   }
+  FitColumnsToContents();
 }
 
 void TQJRSSNewsGrid::ShowItem(int dataRow) {

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
+#include <cmath>
 
 #include "core/ToolsUtils.h"
 #include "model/UProducts.h"
@@ -22,6 +23,15 @@ constexpr TColor kAskBackground = 0xE8E8FF;
 
 QString PriceText(int digits, bool blankZero, double value) {
   return QString::fromLatin1(FormatPrice(digits, blankZero, "", value));
+}
+
+// The widest text a price of this size takes: every digit an 8.
+QString PriceSample(int digits, double price) {
+  QString sample = PriceText(digits, false, std::isfinite(price) ? std::fabs(price) : 0.0);
+  for (QChar& c : sample) {
+    if (c.isDigit()) c = QLatin1Char('8');
+  }
+  return sample;
 }
 
 }  // namespace
@@ -71,8 +81,12 @@ void TQJRateGrid::LoadProducts(TProducts& products) {
       const int index = static_cast<int>(rows_.size()) - 1;
       SetDataCell(kColName, index, row.name);
       if (!HasNoChart(row.symbol)) SetDataCellPicture(kColChart, index, QStringLiteral("chart"));
+      const QString sample = PriceSample(row.digits, std::max(product.Bid, product.Ask));
+      FitColumnTo(kColBid, sample);
+      FitColumnTo(kColAsk, sample);
     }
   }
+  FitColumnsToContents();
   FlickerActive = true;
   timer_.start();
   if (!rows_.empty()) {

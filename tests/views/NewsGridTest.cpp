@@ -77,6 +77,7 @@ TEST(NewsTitles, ADowJonesMarkNearTheStartIsCut) {
   } cases[] = {
       {"DJ Gold rises", " Gold rises"}, {"=DJ Fed holds", " Fed holds"}, {"ABCDJ late mark", "ABCDJ late mark"},
       {"DJ", ""},                       {"黄金上涨", "黄金上涨"},
+      {"USDJPY trades at 150.20", "USDJPY trades at 150.20"},  {"ADJUSTED", "ADJUSTED"},
   };
   for (const auto& c : cases) EXPECT_EQ(NewsDisplayTitle(QString::fromUtf8(c.Title)), QString::fromUtf8(c.Shown)) << c.Title;
 }

@@ -31,26 +31,37 @@ void TQJAccountInfoGrid::BindCustomer(TCustomerItem& customer) {
 void TQJAccountInfoGrid::Refresh() {
   std::lock_guard lock(lock_);
   if (customer_ == nullptr) return;
+  BeginUpdate();
   SetDataCell(0, 0, customer_->CustId);
   WriteValues();
   FitColumnsToContents();
+  EndUpdate();
 }
 
 void TQJAccountInfoGrid::UpdateValues() {
   std::lock_guard lock(lock_);
   if (customer_ == nullptr) return;
-  WriteValues();
+  valuesDirty_ = true;
+  const QRect column = visualRect(Model().index(0, 1)).united(visualRect(Model().index(DataRowCount() - 1, 1)));
+  viewport()->update(column);
+}
+
+void TQJAccountInfoGrid::PrepareCells() {
+  if (!valuesDirty_) return;
+  std::lock_guard lock(lock_);
+  valuesDirty_ = false;
+  if (customer_ != nullptr) WriteValues();
 }
 
 void TQJAccountInfoGrid::WriteValues() {
   const TCustomerItem& c = *customer_;
-  SetDataCell(1, 0, c.FirstName);
-  SetDataCellText(1, 1, MoneyCell(false, c.Balance));
-  SetDataCellText(1, 2, MoneyCell(false, c.Equity));
-  SetDataCellText(1, 3, MoneyCell(false, c.MTMpl));
-  SetDataCellText(1, 4, MoneyCell(false, c.usedMrg));
-  SetDataCellText(1, 5, MoneyCell(false, c.usblMrg));
-  SetDataCellText(1, 6, MoneyCell(false, c.MarginLevel()) + QLatin1Char('%'));
+  WriteCellQuietly(1, 0, GbkToQString(c.FirstName));
+  WriteCellQuietly(1, 1, MoneyCell(false, c.Balance));
+  WriteCellQuietly(1, 2, MoneyCell(false, c.Equity));
+  WriteCellQuietly(1, 3, MoneyCell(false, c.MTMpl));
+  WriteCellQuietly(1, 4, MoneyCell(false, c.usedMrg));
+  WriteCellQuietly(1, 5, MoneyCell(false, c.usblMrg));
+  WriteCellQuietly(1, 6, MoneyCell(false, c.MarginLevel()) + QLatin1Char('%'));
 }
 
 void TQJAccountInfoGrid::LoadTitles() {

@@ -17,8 +17,13 @@ class TQJAccountInfoGrid : public TQJColGrid {
   void LoadTitles() override;
   void GetCellColor(int col, int row, bool selected, TCellLook& look) const override;
 
+ protected:
+  // The values are formatted once per paint, not once per quote.
+  void PrepareCells() override;
+
  private:
   void WriteValues();
+  bool valuesDirty_ = false;
 
   TCustomerItem* customer_ = nullptr;
   std::recursive_mutex lock_;

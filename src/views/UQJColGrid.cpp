@@ -40,7 +40,7 @@ QVariant TQJGridModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-      return cell->Text;
+      return grid_.DataCellText(gridCol - grid_.FixedCols(), index.row());
     case Qt::DecorationRole:
       if (cell->Picture.isEmpty()) return {};
       return ViewPicture(cell->Picture, grid_.PictureSize(cell->Picture), grid_.devicePixelRatioF());
@@ -124,7 +124,6 @@ bool TQJGridModel::SetText(int row, int col, const QString& text) {
   TCell* cell = Cell(row, col);
   if (cell == nullptr || cell->Text == text) return false;
   cell->Text = text;
-  CellsChanged(row, col, col);
   return true;
 }
 
@@ -345,10 +344,26 @@ std::string TQJColGrid::GetDataCell(int dataCol, int dataRow) const {
 }
 
 void TQJColGrid::SetDataCellText(int dataCol, int dataRow, const QString& text) {
+  if (model_->SetText(dataRow, dataCol + FixedCols(), text) && bulkDepth_ == 0) InvalidateDataCells(dataRow, dataCol, dataCol);
+}
+
+void TQJColGrid::WriteCellQuietly(int dataCol, int dataRow, const QString& text) {
   model_->SetText(dataRow, dataCol + FixedCols(), text);
 }
 
-QString TQJColGrid::DataCellText(int dataCol, int dataRow) const { return model_->Text(dataRow, dataCol + FixedCols()); }
+QString TQJColGrid::DataCellText(int dataCol, int dataRow) const {
+  const_cast<TQJColGrid*>(this)->PrepareCells();
+  return model_->Text(dataRow, dataCol + FixedCols());
+}
+
+void TQJColGrid::paintEvent(QPaintEvent* event) {
+  PrepareCells();
+  QTableView::paintEvent(event);
+}
+
+void TQJColGrid::EndUpdate() {
+  if (bulkDepth_ > 0 && --bulkDepth_ == 0) viewport()->update();
+}
 
 void TQJColGrid::SetColumnTitle(int dataCol, const std::string& text) {
   const int col = dataCol + FixedCols();
@@ -391,10 +406,13 @@ void TQJColGrid::MergeDataCells(int dataCol, int dataRow, int colSpan, int rowSp
 void TQJColGrid::SplitAllCells() { clearSpans(); }
 
 void TQJColGrid::InvalidateDataCells(int dataRow, int firstCol, int lastCol) {
-  model_->CellsChanged(dataRow, firstCol + FixedCols(), lastCol + FixedCols());
+  if (bulkDepth_ > 0 || !isVisible()) return;
+  const QRect first = visualRect(model_->index(dataRow, firstCol + FixedCols()));
+  const QRect last = visualRect(model_->index(dataRow, lastCol + FixedCols()));
+  viewport()->update(first.united(last));
 }
 
-void TQJColGrid::InvalidateDataRow(int dataRow) { model_->CellsChanged(dataRow, 0, ColCount() - 1); }
+void TQJColGrid::InvalidateDataRow(int dataRow) { InvalidateDataCells(dataRow, 0, ColCount() - 1 - FixedCols()); }
 
 std::string TQJColGrid::ResText(const std::string& key, const std::string& defaultText) const {
   if (ResSection.empty() || Resources == nullptr) return defaultText;

@@ -50,7 +50,8 @@ class TQJGridModel : public QAbstractTableModel {
 
   void Resize(int rows, int columns);
   const QString& Text(int row, int col) const;
-  // False when the cell is outside the grid or already holds the text.
+  // False when the cell is outside the grid or already holds the text. No signal: the grid
+  // asks for the repaint of what it changed.
   bool SetText(int row, int col, const QString& text);
   const QString& Picture(int row, int col) const;
   void SetPicture(int row, int col, const QString& picture);
@@ -151,6 +152,9 @@ class TQJColGrid : public QTableView {
   // Schedules a repaint of cells or a whole data row (never painted synchronously).
   void InvalidateDataCells(int dataRow, int firstCol, int lastCol);
   void InvalidateDataRow(int dataRow);
+  // Between the two, cell changes ask for no repaint of their own; the end repaints the grid.
+  void BeginUpdate() { ++bulkDepth_; }
+  void EndUpdate();
 
   std::string ResText(const std::string& key, const std::string& defaultText) const;
   std::string ClassResText(const std::string& key, const std::string& defaultText) const;
@@ -180,6 +184,12 @@ class TQJColGrid : public QTableView {
  protected:
   // Titles of the data columns from the resource table, with built-in UTF-8 defaults.
   void LoadColumnTitles(const std::vector<const char*>& defaultTitles);
+  // Brings cell texts that a descendant keeps up to date only for painting (the live figures
+  // of quotes) into the cells; runs before every paint and every read of a cell.
+  virtual void PrepareCells() {}
+  // Writes a cell without asking for a repaint (the caller already did, or is painting).
+  void WriteCellQuietly(int dataCol, int dataRow, const QString& text);
+  void paintEvent(QPaintEvent* event) override;
   // Makes data row 0 current without raising the row event.
   void SelectFirstRowQuietly();
   // The row handler of the grid's row-change event.
@@ -197,4 +207,5 @@ class TQJColGrid : public QTableView {
   int fixedRows_ = 1;
   int gridWidth_ = 0;
   bool quietRowChange_ = false;
+  int bulkDepth_ = 0;
 };

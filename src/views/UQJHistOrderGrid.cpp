@@ -31,13 +31,15 @@ void TQJHistOrderGrid::BindHistory(TCustHistorys& historys) {
 }
 
 void TQJHistOrderGrid::Refresh() {
+  BeginUpdate();
   ClearData();
-  if (historys_ == nullptr) return;
-  TCollectionLock lock(*historys_);
-  SetDataRowCount(historys_->Count());
-  for (int i = 0; i < historys_->Count(); ++i) FillRow(i, *historys_->Items(i));
-  FitColumnsToContents();
-  viewport()->update();
+  if (historys_ != nullptr) {
+    TCollectionLock lock(*historys_);
+    SetDataRowCount(historys_->Count());
+    for (int i = 0; i < historys_->Count(); ++i) FillRow(i, *historys_->Items(i));
+    FitColumnsToContents();
+  }
+  EndUpdate();
 }
 
 void TQJHistOrderGrid::FillRow(int index, const TCustHistoryItem& item) {

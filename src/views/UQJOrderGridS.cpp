@@ -1,5 +1,7 @@
 #include "UQJOrderGridS.h"
 
+#include <algorithm>
+
 #include "core/ToolsUtils.h"
 #include "core/UGbk.h"
 #include "model/UCustBillItem.h"
@@ -61,18 +63,28 @@ void TQJOrderGridS::Refresh() {
   bool anyBill = false;
   {
     std::lock_guard lock(lock_);
+    BeginUpdate();
     ClearData();
     if (bills_ != nullptr) {
       TCollectionLock collectionLock(*bills_);
       rows_.reserve(static_cast<std::size_t>(bills_->Count()));
-      for (const TCustBillItem& bill : *bills_) rows_.push_back({bill.BillId, bill.stype});
+      for (const TCustBillItem& bill : *bills_) rows_.push_back({bill.BillId, bill.stype, bill.Symbol});
       SetDataRowCount(bills_->Count() + 1);
       for (int i = 0; i < bills_->Count(); ++i) FillRow(i, *bills_->Items(i));
     } else {
       SetDataRowCount(1);
     }
+    liveDirty_.assign(rows_.size(), 0);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      auto entry = std::find_if(symbolRows_.begin(), symbolRows_.end(),
+                                [&](const auto& e) { return SameText(e.first, rows_[i].symbol); });
+      if (entry == symbolRows_.end()) entry = symbolRows_.insert(symbolRows_.end(), {rows_[i].symbol, {}});
+      entry->second.push_back(static_cast<int>(i));
+    }
     UpdateSummary();
+    PrepareCells();
     FitColumnsToContents();
+    EndUpdate();
     anyBill = !rows_.empty();
   }
   if (anyBill) {
@@ -102,27 +114,48 @@ void TQJOrderGridS::FillRow(int index, const TCustBillItem& bill) {
 
 void TQJOrderGridS::UpdateSummary() {
   const int row = SummaryRow();
-  MergeDataCells(0, row, kSummarySpan, 1);
-  if (customer_ != nullptr) SetDataCellText(0, row, AccountSummaryText(*customer_));
+  if (columnSpan(row, 0) == 1) MergeDataCells(0, row, kSummarySpan, 1);
+  if (customer_ == nullptr) return;
+  summaryDirty_ = true;
+  InvalidateDataCells(row, 0, 0);
 }
 
 void TQJOrderGridS::UpdateTick(const TQuoteRecord& quote) {
-  if (bills_ == nullptr || Products == nullptr) return;
-  const std::string_view symbol = quote.SymbolText();
-  TCollectionLock collectionLock(*bills_);
   std::lock_guard lock(lock_);
-  TProductItem* product = nullptr;
-  const int count = std::min(bills_->Count(), static_cast<int>(rows_.size()));
-  for (int i = 0; i < count; ++i) {
-    const TCustBillItem& bill = *bills_->Items(i);
-    if (!SameText(bill.Symbol, symbol)) continue;
-    // A list changed since the last refresh never writes one bill's figures into another's row.
-    if (bill.BillId != rows_[static_cast<std::size_t>(i)].billId) continue;
-    if (product == nullptr && (product = Products->ProductBySymbol(bill.Symbol)) == nullptr) return;
-    SetDataCellText(kColClosePrice, i, PriceCell(product->Digit, true, bill.ClosePrice));
-    SetDataCellText(kColMargin, i, MoneyCell(false, bill.usedMrg));
-    SetDataCellText(kColProfit, i, MoneyCell(false, bill.MTMpl));
+  const std::string_view symbol = quote.SymbolText();
+  for (const auto& [rowSymbol, indexes] : symbolRows_) {
+    if (!SameText(rowSymbol, symbol)) continue;
+    for (int i : indexes) {
+      liveDirty_[static_cast<std::size_t>(i)] = 1;
+      InvalidateDataCells(i, kColClosePrice, kColProfit);
+    }
+    anyLiveDirty_ = true;
+    return;
   }
+}
+
+void TQJOrderGridS::PrepareCells() {
+  if (!anyLiveDirty_ && !summaryDirty_) return;
+  std::lock_guard lock(lock_);
+  if (anyLiveDirty_ && bills_ != nullptr && Products != nullptr) {
+    TCollectionLock collectionLock(*bills_);
+    const int count = std::min(bills_->Count(), static_cast<int>(rows_.size()));
+    for (int i = 0; i < count; ++i) {
+      if (!liveDirty_[static_cast<std::size_t>(i)]) continue;
+      liveDirty_[static_cast<std::size_t>(i)] = 0;
+      const TCustBillItem& bill = *bills_->Items(i);
+      // A list changed since the last refresh never writes one bill's figures into another's row.
+      if (bill.BillId != rows_[static_cast<std::size_t>(i)].billId) continue;
+      const TProductItem* product = Products->ProductBySymbol(bill.Symbol);
+      if (product == nullptr) continue;
+      WriteCellQuietly(kColClosePrice, i, PriceCell(product->Digit, true, bill.ClosePrice));
+      WriteCellQuietly(kColMargin, i, MoneyCell(false, bill.usedMrg));
+      WriteCellQuietly(kColProfit, i, MoneyCell(false, bill.MTMpl));
+    }
+  }
+  anyLiveDirty_ = false;
+  if (summaryDirty_ && customer_ != nullptr) WriteCellQuietly(0, SummaryRow(), AccountSummaryText(*customer_));
+  summaryDirty_ = false;
 }
 
 void TQJOrderGridS::ClearData() {
@@ -130,6 +163,10 @@ void TQJOrderGridS::ClearData() {
   SplitAllCells();
   TQJColGrid::ClearData();
   rows_.clear();
+  symbolRows_.clear();
+  liveDirty_.clear();
+  anyLiveDirty_ = false;
+  summaryDirty_ = false;
 }
 
 void TQJOrderGridS::DataCellDblClick(int dataRow, int dataCol) {

@@ -39,11 +39,15 @@ class TQJOrderGridS : public TQJColGrid {
   void LoadTitles() override;
   void GetCellColor(int col, int row, bool selected, TCellLook& look) const override;
 
+ protected:
+  void PrepareCells() override;
+
  private:
   // What a row shows of its bill, fixed at the last refresh.
   struct TOrderRow {
     std::string billId;
     std::string stype;
+    std::string symbol;
   };
   void FillRow(int index, const TCustBillItem& bill);
   const QString& SideTextOf(int itype);
@@ -51,6 +55,12 @@ class TQJOrderGridS : public TQJColGrid {
   TCustBills* bills_ = nullptr;
   TCustomerItem* customer_ = nullptr;
   std::vector<TOrderRow> rows_;
+  // Rows of each symbol, for the quotes; the live figures of marked rows and the summary are
+  // formatted once per paint, not once per quote.
+  std::vector<std::pair<std::string, std::vector<int>>> symbolRows_;
+  std::vector<char> liveDirty_;
+  bool anyLiveDirty_ = false;
+  bool summaryDirty_ = false;
   QString sellText_, buyText_;
   std::recursive_mutex lock_;
 };

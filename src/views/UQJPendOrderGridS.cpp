@@ -53,15 +53,18 @@ void TQJPendOrderGridS::BindBills(TCustBills& bills) {
 
 void TQJPendOrderGridS::Refresh() {
   std::lock_guard lock(lock_);
+  BeginUpdate();
   ClearData();
-  if (bills_ == nullptr) return;
-  SetDataRowCount(bills_->Count());
-  TCollectionLock collectionLock(*bills_);
-  for (int i = 0; i < bills_->Count(); ++i) {
-    billIds_.push_back(bills_->Items(i)->BillId);
-    FillRow(i, *bills_->Items(i));
+  if (bills_ != nullptr) {
+    TCollectionLock collectionLock(*bills_);
+    SetDataRowCount(bills_->Count());
+    for (int i = 0; i < bills_->Count(); ++i) {
+      billIds_.push_back(bills_->Items(i)->BillId);
+      FillRow(i, *bills_->Items(i));
+    }
+    FitColumnsToContents();
   }
-  FitColumnsToContents();
+  EndUpdate();
 }
 
 void TQJPendOrderGridS::FillRow(int index, const TCustBillItem& bill) {

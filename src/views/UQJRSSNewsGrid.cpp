@@ -130,6 +130,7 @@ void TQJRSSNewsGrid::Deliver(bool ok, std::vector<TNewsFeedItem> items, const QS
 
 void TQJRSSNewsGrid::FillNews(std::vector<TNewsFeedItem> items) {
   items_ = std::move(items);
+  BeginUpdate();
   ClearData();
   SetDataRowCount(static_cast<int>(items_.size()));
   for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
@@ -140,6 +141,7 @@ void TQJRSSNewsGrid::FillNews(std::vector<TNewsFeedItem> items) {
     SetDataCellText(1, i, NewsDisplayTitle(item.Title));
   }
   FitColumnsToContents();
+  EndUpdate();
 }
 
 void TQJRSSNewsGrid::ShowItem(int dataRow) {

@@ -68,6 +68,7 @@ void TQJRateGrid::LoadProducts(TProducts& products) {
   {
     TCollectionLock collectionLock(products);
     std::lock_guard rowLock(rowLock_);
+    BeginUpdate();
     ClearData();
     rows_.reserve(static_cast<std::size_t>(products.Count()));
     SetDataRowCount(products.Count());
@@ -85,8 +86,9 @@ void TQJRateGrid::LoadProducts(TProducts& products) {
       FitColumnTo(kColBid, sample);
       FitColumnTo(kColAsk, sample);
     }
+    FitColumnsToContents();
+    EndUpdate();
   }
-  FitColumnsToContents();
   FlickerActive = true;
   timer_.start();
   if (!rows_.empty()) {
@@ -110,9 +112,9 @@ void TQJRateGrid::UpdateTick(const TQuoteRecord& quote) {
   TQuoteRow& row = rows_[static_cast<std::size_t>(index)];
   row.direction = quote.Direction;
   row.countdown = kFlashMs;
-  SetDataCellText(kColBid, index, PriceText(row.digits, false, quote.Bid));
-  SetDataCellText(kColAsk, index, PriceText(row.digits, true, quote.Ask));
-  // The colours changed even when the texts did not.
+  WriteCellQuietly(kColBid, index, PriceText(row.digits, false, quote.Bid));
+  WriteCellQuietly(kColAsk, index, PriceText(row.digits, true, quote.Ask));
+  // One repaint for the arrow, the prices and their colours.
   InvalidateDataCells(index, kColTrend, kColAsk);
 }
 

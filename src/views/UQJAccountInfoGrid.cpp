@@ -42,8 +42,7 @@ void TQJAccountInfoGrid::UpdateValues() {
   std::lock_guard lock(lock_);
   if (customer_ == nullptr) return;
   valuesDirty_ = true;
-  const QRect column = visualRect(Model().index(0, 1)).united(visualRect(Model().index(DataRowCount() - 1, 1)));
-  viewport()->update(column);
+  InvalidateOncePerPaint(repaintAsked_, 0, 1, DataRowCount() - 1, 1);
 }
 
 void TQJAccountInfoGrid::PrepareCells() {

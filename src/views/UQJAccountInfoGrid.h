@@ -24,6 +24,7 @@ class TQJAccountInfoGrid : public TQJColGrid {
  private:
   void WriteValues();
   bool valuesDirty_ = false;
+  unsigned repaintAsked_ = 0;
 
   TCustomerItem* customer_ = nullptr;
   std::recursive_mutex lock_;

@@ -359,6 +359,15 @@ QString TQJColGrid::DataCellText(int dataCol, int dataRow) const {
 void TQJColGrid::paintEvent(QPaintEvent* event) {
   PrepareCells();
   QTableView::paintEvent(event);
+  if (++paintNumber_ == 0) paintNumber_ = 1;
+}
+
+void TQJColGrid::InvalidateOncePerPaint(unsigned& asked, int dataRow, int firstCol, int lastRow, int lastCol) {
+  if (asked == paintNumber_ || bulkDepth_ > 0 || !isVisible()) return;
+  asked = paintNumber_;
+  const QRect first = visualRect(model_->index(dataRow, firstCol + FixedCols()));
+  const QRect last = visualRect(model_->index(lastRow, lastCol + FixedCols()));
+  viewport()->update(first.united(last));
 }
 
 void TQJColGrid::EndUpdate() {

@@ -155,6 +155,9 @@ class TQJColGrid : public QTableView {
   // Between the two, cell changes ask for no repaint of their own; the end repaints the grid.
   void BeginUpdate() { ++bulkDepth_; }
   void EndUpdate();
+  // Asks once per paint for the repaint of a range of cells: `asked` remembers the paint it
+  // was last asked for. Quotes arrive far more often than frames are painted.
+  void InvalidateOncePerPaint(unsigned& asked, int dataRow, int firstCol, int lastRow, int lastCol);
 
   std::string ResText(const std::string& key, const std::string& defaultText) const;
   std::string ClassResText(const std::string& key, const std::string& defaultText) const;
@@ -208,4 +211,6 @@ class TQJColGrid : public QTableView {
   int gridWidth_ = 0;
   bool quietRowChange_ = false;
   int bulkDepth_ = 0;
+  // Counts paints; 0 is never a paint's number.
+  unsigned paintNumber_ = 1;
 };

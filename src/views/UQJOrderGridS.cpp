@@ -117,7 +117,7 @@ void TQJOrderGridS::UpdateSummary() {
   if (columnSpan(row, 0) == 1) MergeDataCells(0, row, kSummarySpan, 1);
   if (customer_ == nullptr) return;
   summaryDirty_ = true;
-  InvalidateDataCells(row, 0, 0);
+  InvalidateOncePerPaint(summaryRepaintAsked_, row, 0, row, 0);
 }
 
 void TQJOrderGridS::UpdateTick(const TQuoteRecord& quote) {
@@ -125,11 +125,10 @@ void TQJOrderGridS::UpdateTick(const TQuoteRecord& quote) {
   const std::string_view symbol = quote.SymbolText();
   for (const auto& [rowSymbol, indexes] : symbolRows_) {
     if (!SameText(rowSymbol, symbol)) continue;
-    for (int i : indexes) {
-      liveDirty_[static_cast<std::size_t>(i)] = 1;
-      InvalidateDataCells(i, kColClosePrice, kColProfit);
-    }
+    for (int i : indexes) liveDirty_[static_cast<std::size_t>(i)] = 1;
     anyLiveDirty_ = true;
+    // The live columns of every bill: by the next frame most symbols have quoted anyway.
+    InvalidateOncePerPaint(liveRepaintAsked_, 0, kColClosePrice, SummaryRow() - 1, kColProfit);
     return;
   }
 }

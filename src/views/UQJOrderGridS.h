@@ -61,6 +61,8 @@ class TQJOrderGridS : public TQJColGrid {
   std::vector<char> liveDirty_;
   bool anyLiveDirty_ = false;
   bool summaryDirty_ = false;
+  unsigned liveRepaintAsked_ = 0;
+  unsigned summaryRepaintAsked_ = 0;
   QString sellText_, buyText_;
   std::recursive_mutex lock_;
 };

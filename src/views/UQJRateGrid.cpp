@@ -112,10 +112,26 @@ void TQJRateGrid::UpdateTick(const TQuoteRecord& quote) {
   TQuoteRow& row = rows_[static_cast<std::size_t>(index)];
   row.direction = quote.Direction;
   row.countdown = kFlashMs;
-  WriteCellQuietly(kColBid, index, PriceText(row.digits, false, quote.Bid));
-  WriteCellQuietly(kColAsk, index, PriceText(row.digits, true, quote.Ask));
+  row.bid = quote.Bid;
+  row.ask = quote.Ask;
+  row.pricesDirty = true;
+  anyPricesDirty_ = true;
   // One repaint for the arrow, the prices and their colours.
-  InvalidateDataCells(index, kColTrend, kColAsk);
+  InvalidateOncePerPaint(row.repaintAsked, index, kColTrend, index, kColAsk);
+}
+
+void TQJRateGrid::PrepareCells() {
+  if (!anyPricesDirty_) return;
+  std::lock_guard lock(rowLock_);
+  anyPricesDirty_ = false;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    TQuoteRow& row = rows_[i];
+    if (!row.pricesDirty) continue;
+    row.pricesDirty = false;
+    // A bid of 0 shows as a zero price, an ask of 0 as an empty cell.
+    WriteCellQuietly(kColBid, static_cast<int>(i), PriceText(row.digits, false, row.bid));
+    WriteCellQuietly(kColAsk, static_cast<int>(i), PriceText(row.digits, true, row.ask));
+  }
 }
 
 void TQJRateGrid::TimerTick() {

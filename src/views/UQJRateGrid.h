@@ -38,6 +38,9 @@ class TQJRateGrid : public TQJColGrid {
   void GetCellColor(int col, int row, bool selected, TCellLook& look) const override;
   void PaintCell(QPainter& painter, const QRect& rect, int row, int col) const override;
 
+ protected:
+  void PrepareCells() override;
+
  private:
   struct TQuoteRow {
     std::string symbol;
@@ -46,6 +49,11 @@ class TQJRateGrid : public TQJColGrid {
     std::uint8_t enabled = 0;
     std::uint8_t digits = 0;
     std::int32_t countdown = 0;
+    // The last quote's prices, formatted at the next paint.
+    double bid = 0.0;
+    double ask = 0.0;
+    bool pricesDirty = false;
+    unsigned repaintAsked = 0;
   };
   void TimerTick();
   const TQuoteRow* Row(int dataRow) const;
@@ -54,6 +62,7 @@ class TQJRateGrid : public TQJColGrid {
   std::vector<TQuoteRow> rows_;
   std::string selectedSymbol_;
   QTimer timer_;
+  bool anyPricesDirty_ = false;
   mutable std::recursive_mutex rowLock_;
 };
 

@@ -1,5 +1,6 @@
 #include "UQJRatePanel.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
@@ -23,10 +24,17 @@ const QString kPaintFont = QStringLiteral("Microsoft Sans Serif");
 // A rectangle given by its edges, right and bottom excluded.
 QRect Edges(int left, int top, int right, int bottom) { return QRect(left, top, right - left, bottom - top); }
 
-QFont PaintFont(int pointSize, bool bold) {
-  QFont font(kPaintFont, pointSize);
-  font.setBold(bold);
-  return font;
+// Fonts are made once: every tile paints with the same few.
+const QFont& PaintFont(int pointSize, bool bold) {
+  static QHash<int, QFont> fonts;
+  const int key = pointSize * 2 + (bold ? 1 : 0);
+  auto found = fonts.find(key);
+  if (found == fonts.end()) {
+    QFont font(kPaintFont, pointSize);
+    font.setBold(bold);
+    found = fonts.insert(key, font);
+  }
+  return *found;
 }
 
 }  // namespace
@@ -68,6 +76,8 @@ void TQJTickControl::BindProduct(TProductItem& product) {
 
 void TQJTickControl::UpdateTick(const TQuoteRecord& quote) {
   quote_ = quote;
+  if (repaintAsked_) return;
+  repaintAsked_ = true;
   update();
 }
 
@@ -77,6 +87,7 @@ QRect TQJTickControl::ChartZone() const { return Edges(width() - 20, 1, width() 
 QRect TQJTickControl::TitleZone() const { return Edges(1, 1, width() - 21, 20); }
 
 void TQJTickControl::paintEvent(QPaintEvent*) {
+  repaintAsked_ = false;
   QPainter painter(this);
   PaintTo(painter);
 }
@@ -135,7 +146,7 @@ void TQJTickControl::PaintPrice(QPainter& painter, const QRect& box, double pric
   painter.setPen(ColorFromTColor(textColor_));
   painter.setFont(PaintFont(10, false));
   painter.drawText(Edges(box.left(), box.top(), middle, box.bottom()), Qt::AlignRight | Qt::AlignVCenter, head);
-  const QFont bigFont = PaintFont(22, true);
+  const QFont& bigFont = PaintFont(22, true);
   painter.setFont(bigFont);
   const QRect bigBox = Edges(middle, box.top() - 3, box.right(), box.bottom());
   painter.drawText(bigBox, Qt::AlignLeft | Qt::AlignTop, big);

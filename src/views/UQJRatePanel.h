@@ -63,6 +63,8 @@ class TQJTickControl : public QWidget {
   TColor textColor_ = 0xFFFFFF;
   int fontSize_ = 8;
   int smallDigitFontSize_ = 7;
+  // Set when a repaint was asked for and not painted yet.
+  bool repaintAsked_ = false;
 };
 
 class TQJRatePanel : public QScrollArea {

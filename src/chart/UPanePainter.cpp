@@ -46,11 +46,6 @@ std::string General(double value) { return Printf("%.15g", value); }
 
 }  // namespace
 
-QColor ColorFromTColor(std::uint32_t value) {
-  return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                static_cast<int>((value >> 16) & 0xFF));
-}
-
 int ClampToPixel(double value) {
   if (std::isnan(value)) return 0;
   return static_cast<int>(std::clamp(value, -kPixelLimit, kPixelLimit));

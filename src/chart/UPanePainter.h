@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "chart/UChartPane.h"
+#include "views/UViewColors.h"  // ColorFromTColor: $00BBGGRR to a colour
 
-// $00BBGGRR to a colour.
-QColor ColorFromTColor(std::uint32_t value);
 // A real to a pixel coordinate: truncated toward zero and held far inside the int range, so
 // absurd values never overflow a cast.
 int ClampToPixel(double value);

@@ -125,11 +125,9 @@ bool SmoothedAverage(TGS& owner, std::string& target, const std::string&, const 
     std::fill_n(r, count, 0.0);
     return true;
   }
-  double previous = 0.0;
-  for (int i = 0; i < count; ++i) {
-    previous = Finite((double(m) * x[i] + double(n - m) * previous) / n);
-    r[i] = previous;
-  }
+  if (count == 0) return true;
+  r[0] = Finite(x[0] / n);
+  for (int i = 1; i < count; ++i) r[i] = Finite((double(m) * x[i] + double(n - m) * r[i - 1]) / n);
   return true;
 }
 

@@ -112,6 +112,7 @@ TCollectionItemEx* TCollectionEx::Place(int index, std::unique_ptr<TCollectionIt
     throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
   }
   item->collection_ = this;
+  ++generation_;
   return items_.insert(items_.begin() + index, std::move(item))->get();
 }
 
@@ -125,11 +126,15 @@ std::unique_ptr<TCollectionItemEx> TCollectionEx::Extract(int index) {
   Items(index);  // range check
   std::unique_ptr<TCollectionItemEx> item = std::move(items_[static_cast<std::size_t>(index)]);
   items_.erase(items_.begin() + index);
+  ++generation_;
   item->collection_ = nullptr;
   return item;
 }
 
-void TCollectionEx::Clear() { items_.clear(); }
+void TCollectionEx::Clear() {
+  items_.clear();
+  ++generation_;
+}
 
 void TCollectionEx::Assign(const TPersistent& source) {
   const auto* collection = dynamic_cast<const TCollectionEx*>(&source);

@@ -41,6 +41,7 @@
 //
 // Items(i), Add(), Insert(i) and range-for then yield TSYSParamItem.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -111,6 +112,9 @@ class TCollectionEx : public TPersistent {
   bool TickFlag = false;
 
   int Count() const { return static_cast<int>(items_.size()); }
+  // Changes whenever an item is added, inserted, deleted, extracted or cleared, so that
+  // structures built over the items know when to rebuild.
+  std::uint64_t Generation() const { return generation_; }
   // The item at index; raises std::out_of_range outside 0..Count()-1.
   // Inline: the quote path visits every bill on every quote.
   TCollectionItemEx* Items(int index) const {
@@ -148,6 +152,7 @@ class TCollectionEx : public TPersistent {
   TCollectionItemEx* Place(int index, std::unique_ptr<TCollectionItemEx> item);
 
   std::vector<std::unique_ptr<TCollectionItemEx>> items_;
+  std::uint64_t generation_ = 0;
   [[noreturn]] static void ThrowIndexError(int index);
   std::recursive_mutex lock_;
 };

@@ -1,7 +1,5 @@
 #include "model/UBillIndex.h"
 
-#include <cstring>
-
 #include "core/UCollectionEx.h"
 #include "model/UCustBillItem.h"
 #include "model/UKeyCompare.h"
@@ -10,17 +8,6 @@ namespace {
 // The key of the bills no quote can name: packed symbols hold letters in lower case only.
 constexpr std::uint64_t kUnquotable = 0x4141414141414141;  // "AAAAAAAA"
 }  // namespace
-
-bool TBillIndex::PackSymbol(std::string_view symbol, std::uint64_t& key) {
-  if (symbol.size() > sizeof key || symbol.find('\0') != std::string_view::npos) return false;
-  unsigned char bytes[sizeof key] = {};
-  for (std::size_t i = 0; i < symbol.size(); ++i) {
-    const auto c = static_cast<unsigned char>(symbol[i]);
-    bytes[i] = c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c | 0x20) : c;
-  }
-  std::memcpy(&key, bytes, sizeof key);
-  return true;
-}
 
 int TBillIndex::CustomerIndex(std::string_view custId) const {
   for (std::size_t k = 0; k < customers_.size(); ++k)
@@ -31,19 +18,18 @@ int TBillIndex::CustomerIndex(std::string_view custId) const {
 void TBillIndex::Refresh(const TCollectionEx& bills) {
   if (built_ && generation_ == bills.Generation()) return;
   groups_.clear();
-  firstGroup_.clear();
+  firstGroup_.Clear();
   customers_.clear();
   for (int i = 0; i < bills.Count(); ++i) {
     auto* bill = static_cast<TCustBillItem*>(bills.Items(i));
     std::uint64_t key = 0;
-    if (!PackSymbol(bill->Symbol, key)) key = kUnquotable;  // still counted in FloatingOf
+    if (!PackQuoteSymbol(bill->Symbol, key)) key = kUnquotable;  // still counted in FloatingOf
     int customer = CustomerIndex(bill->CustId);
     if (customer < 0) {
       customer = static_cast<int>(customers_.size());
       customers_.push_back(bill->CustId);
     }
-    const auto found = firstGroup_.find(key);
-    int index = found == firstGroup_.end() ? -1 : found->second;
+    int index = firstGroup_.Find(key);
     int last = -1;
     while (index >= 0 && Group(index).Customer != customer) {
       last = index;
@@ -55,7 +41,7 @@ void TBillIndex::Refresh(const TCollectionEx& bills) {
       if (last >= 0)
         Group(last).NextOfSymbol = index;
       else
-        firstGroup_.emplace(key, index);
+        firstGroup_.TryAdd(key, index);
     }
     Group(index).Bills.push_back(bill);
     Group(index).Floating += bill->MTMpl;
@@ -66,9 +52,8 @@ void TBillIndex::Refresh(const TCollectionEx& bills) {
 
 int TBillIndex::FirstGroupOf(std::string_view symbol) const {
   std::uint64_t key = 0;
-  if (!PackSymbol(symbol, key)) return -1;
-  const auto found = firstGroup_.find(key);
-  return found == firstGroup_.end() ? -1 : found->second;
+  if (!PackQuoteSymbol(symbol, key)) return -1;
+  return firstGroup_.Find(key);
 }
 
 double TBillIndex::FloatingOf(std::string_view custId) const {

@@ -11,8 +11,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "model/UKeyCompare.h"
 
 class TCollectionEx;
 class TCustBillItem;
@@ -36,11 +37,6 @@ class TBillIndex {
   double FloatingOf(std::string_view custId) const;
 
  private:
-  // A symbol a quote can name (at most 8 bytes, no zero byte) as one number, ASCII letters
-  // in lower case; false for a symbol that no quote can name (its bills form groups that no
-  // quote reaches).
-  static bool PackSymbol(std::string_view symbol, std::uint64_t& key);
-
   // The customer's index among those seen (CustId in any case), -1 when none.
   int CustomerIndex(std::string_view custId) const;
 
@@ -48,5 +44,5 @@ class TBillIndex {
   std::vector<std::string> customers_;
   std::uint64_t generation_ = 0;
   std::vector<TGroup> groups_;
-  std::unordered_map<std::uint64_t, int> firstGroup_;
+  TPackedSymbolMap firstGroup_;
 };

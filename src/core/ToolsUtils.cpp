@@ -261,6 +261,20 @@ std::string FormatPrice(int digits, bool blankZero, const std::string& prefix, d
   return prefix + FormatFixed(value, digits, false);
 }
 
+std::string FormatShortestDecimal(double value) {
+  if (!std::isfinite(value)) return FormatFixed(value, 0, false);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.15g", value);
+  const std::string text(buffer);
+  if (text.find('e') == std::string::npos) return text == "-0" ? "0" : text;
+  // Far from 1 the general form turns exponential; prices are written out.
+  std::snprintf(buffer, sizeof buffer, "%.7f", value);
+  std::string fixed(buffer);
+  while (fixed.back() == '0') fixed.pop_back();
+  if (fixed.back() == '.') fixed.pop_back();
+  return fixed == "-0" ? "0" : fixed;
+}
+
 int DigitsOfUnit(double dUnit) {
   const double x = dUnit * 10000.0;
   if (x >= 10000.0) return 0;
@@ -370,7 +384,8 @@ void ScaleQtyList(TStringList& list, double factor) {
     const double v = std::strtod(entry.c_str(), &end);
     const double scaled = factor * v;
     const int decimals = scaled < 0.1 ? 2 : (scaled > 9 ? 0 : 1);
-    entry = FormatAmount(decimals, true, "", scaled);
+    // No thousands separators: the dialogs read the texts back as numbers.
+    entry = FormatPrice(decimals, true, "", scaled);
   }
 }
 

@@ -52,6 +52,9 @@ std::string JoinPath(const std::vector<std::string>& parts);
 std::string FormatAmount(int decimals, bool blankZero, const std::string& prefix, double value);
 // Pattern "0." with `digits` decimals (0 to 7).
 std::string FormatPrice(int digits, bool blankZero, const std::string& prefix, double value);
+// The shortest plain decimal text of a price (up to 15 significant digits, no trailing zeros,
+// no separators): 1.2 for 1.20000, 1500 for 1500.0.
+std::string FormatShortestDecimal(double value);
 // Decimals of a price whose pip is dUnit: 0 to 4.
 int DigitsOfUnit(double dUnit);
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "core/UMemDataSet.h"
 #include "core/USerializer.h"
@@ -103,10 +104,6 @@ bool TCollectionDBItem::WriteToDataSet(TMemDataSet* dataSet) const { return Writ
 
 TCollectionEx::~TCollectionEx() = default;
 
-void TCollectionEx::ThrowIndexError(int index) {
-  throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-}
-
 TCollectionItemEx* TCollectionEx::Place(int index, std::unique_ptr<TCollectionItemEx> item) {
   if (index < 0 || index > Count()) {
     throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
@@ -123,7 +120,7 @@ TCollectionItemEx* TCollectionEx::Insert(int index) { return Place(index, Create
 void TCollectionEx::Delete(int index) { Extract(index); }
 
 std::unique_ptr<TCollectionItemEx> TCollectionEx::Extract(int index) {
-  Items(index);  // range check
+  if (!Items(index)) throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
   std::unique_ptr<TCollectionItemEx> item = std::move(items_[static_cast<std::size_t>(index)]);
   items_.erase(items_.begin() + index);
   ++generation_;
@@ -145,6 +142,35 @@ void TCollectionEx::Assign(const TPersistent& source) {
   if (collection == this) return;
   Clear();
   for (int i = 0; i < collection->Count(); ++i) Add()->Assign(*collection->Items(i));
+}
+
+void TCollectionEx::ReplaceKeepingItems(TCollectionEx& incoming, const TItemKey& keyOf) {
+  TCollectionLock lock(*this);
+  TCollectionLock incomingLock(incoming);
+  std::unordered_map<std::string, std::size_t> present;
+  for (std::size_t i = 0; i < items_.size(); ++i) present.emplace(keyOf(*items_[i]), i);
+  std::vector<std::unique_ptr<TCollectionItemEx>> result;
+  result.reserve(incoming.items_.size());
+  for (std::unique_ptr<TCollectionItemEx>& item : incoming.items_) {
+    const auto found = present.find(keyOf(*item));
+    if (found != present.end() && items_[found->second]) {
+      std::unique_ptr<TCollectionItemEx> kept = std::move(items_[found->second]);
+      kept->Assign(*item);
+      result.push_back(std::move(kept));
+    } else {
+      item->collection_ = this;
+      result.push_back(std::move(item));
+    }
+  }
+  incoming.items_.clear();
+  ++incoming.generation_;
+  items_.swap(result);  // the items whose key is gone are freed with `result`
+  ++generation_;
+}
+
+std::weak_ptr<void> TCollectionItemEx::LifeToken() const {
+  if (!lifeToken_) lifeToken_ = std::make_shared<char>();
+  return lifeToken_;
 }
 
 std::unique_ptr<TCollectionItemEx> TCollectionEx::CreateItem() const { return std::make_unique<TCollectionItemEx>(); }

@@ -42,6 +42,7 @@
 // Items(i), Add(), Insert(i) and range-for then yield TSYSParamItem.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -72,6 +73,8 @@ class TCollectionItemEx : public TPersistent {
 
   // The owning collection, or null for a free-standing item.
   TCollectionEx* Collection() const { return collection_; }
+  // Expires when the item is destroyed; what TItemHandle watches. Made on first use.
+  std::weak_ptr<void> LifeToken() const;
   // The position in the owning collection, or -1.
   int Index() const;
 
@@ -90,6 +93,26 @@ class TCollectionItemEx : public TPersistent {
  private:
   friend class TCollectionEx;
   TCollectionEx* collection_ = nullptr;
+  // Not copied with the fields: a copy is another item.
+  mutable std::shared_ptr<char> lifeToken_;
+};
+
+// A record kept by a window across a wait. Any nested wait (a request, a message box, a
+// modal dialog) may run a push that frees records; a raw item pointer must not outlive the
+// code path that found it. Keep a handle instead: Get() is null once the item is gone.
+// Pushes update the records whose key survives in place, so their handles stay valid.
+template <class Item>
+class TItemHandle {
+ public:
+  TItemHandle() = default;
+  explicit TItemHandle(Item* item) : item_(item), token_(item ? item->LifeToken() : std::weak_ptr<void>()) {}
+
+  Item* Get() const { return token_.expired() ? nullptr : item_; }
+  explicit operator bool() const { return Get() != nullptr; }
+
+ private:
+  Item* item_ = nullptr;
+  std::weak_ptr<void> token_;
 };
 
 // Fields mapped into the current row of a data set in insert or edit state.
@@ -115,11 +138,11 @@ class TCollectionEx : public TPersistent {
   // Changes whenever an item is added, inserted, deleted, extracted or cleared, so that
   // structures built over the items know when to rebuild.
   std::uint64_t Generation() const { return generation_; }
-  // The item at index; raises std::out_of_range outside 0..Count()-1.
-  // Inline: the quote path visits every bill on every quote.
+  // The item at index; null outside 0..Count()-1 (a push may shrink the list during any
+  // nested wait, and no exception may leave a Qt slot). Inline: the quote path visits every
+  // bill on every quote.
   TCollectionItemEx* Items(int index) const {
-    if (static_cast<unsigned>(index) >= items_.size()) ThrowIndexError(index);
-    return items_[static_cast<std::size_t>(index)].get();
+    return static_cast<unsigned>(index) < items_.size() ? items_[static_cast<std::size_t>(index)].get() : nullptr;
   }
   // A new item of the collection's item class, appended or placed at index.
   TCollectionItemEx* Add();
@@ -130,6 +153,11 @@ class TCollectionEx : public TPersistent {
   std::unique_ptr<TCollectionItemEx> Extract(int index);
   // Clears, then adds an item per source item and assigns it.
   void Assign(const TPersistent& source) override;
+  // Takes over the incoming list's items in its order, keeping the item object of every key
+  // that was already here (its fields assigned from the incoming one), so handles to it stay
+  // valid; items whose key is gone are freed. The incoming list is left empty.
+  using TItemKey = std::function<std::string(const TCollectionItemEx& item)>;
+  void ReplaceKeepingItems(TCollectionEx& incoming, const TItemKey& keyOf);
 
   virtual void Lock();
   virtual void Unlock();
@@ -153,7 +181,6 @@ class TCollectionEx : public TPersistent {
 
   std::vector<std::unique_ptr<TCollectionItemEx>> items_;
   std::uint64_t generation_ = 0;
-  [[noreturn]] static void ThrowIndexError(int index);
   std::recursive_mutex lock_;
 };
 
@@ -195,6 +222,9 @@ class TCollectionOf : public Base {
     return std::unique_ptr<Item>(static_cast<Item*>(Base::Extract(index).release()));
   }
 
+  // Walks by position and checks the live count at every step: a list that shrinks while the
+  // loop body waits ends the loop early instead of reading past its end. An item the body
+  // keeps across a wait goes through TItemHandle.
   class iterator {
    public:
     iterator(const TCollectionOf* owner, int index) : owner_(owner), index_(index) {}
@@ -204,14 +234,18 @@ class TCollectionOf : public Base {
       ++index_;
       return *this;
     }
-    bool operator==(const iterator& other) const { return index_ == other.index_; }
+    bool operator==(const iterator& other) const {
+      return AtEnd() || other.AtEnd() ? AtEnd() == other.AtEnd() : index_ == other.index_;
+    }
 
    private:
+    bool AtEnd() const { return index_ < 0 || index_ >= owner_->Count(); }
+
     const TCollectionOf* owner_;
     int index_;
   };
   iterator begin() const { return iterator(this, 0); }
-  iterator end() const { return iterator(this, this->Count()); }
+  iterator end() const { return iterator(this, -1); }
 
  protected:
   std::unique_ptr<TCollectionItemEx> CreateItem() const override { return std::make_unique<Item>(); }

@@ -4,11 +4,26 @@
 #include <cstdlib>
 #include <limits>
 
+namespace {
+
+// A scaled decimal tie such as 2.675 × 100 lands a few ulps off the half; beyond that the
+// value is taken as it stands. The window never grows past 1/1024, where ulps get coarse.
+constexpr double kTieUlps = 4.0;
+constexpr double kMaxTieWindow = 1.0 / 1024.0;
+
+double TieTolerance(double value) {
+  const double magnitude = std::fabs(value);
+  const double ulp = std::nextafter(magnitude, std::numeric_limits<double>::infinity()) - magnitude;
+  return std::fmin(kTieUlps * ulp, kMaxTieWindow);
+}
+
+}  // namespace
+
 double RoundHalfEven(double value) {
   if (!std::isfinite(value)) return value;
   const double lower = std::floor(value);
   const double fraction = value - lower;
-  const double tolerance = 1e-9 * std::fmax(1.0, std::fabs(value));
+  const double tolerance = TieTolerance(value);
   if (std::fabs(fraction - 0.5) <= tolerance) {
     const bool lowerIsEven = std::floor(lower / 2.0) * 2.0 == lower;
     return lowerIsEven ? lower : lower + 1.0;

@@ -3,8 +3,8 @@
 // rounding rule of the whole system (prices, amounts, comp and currency fields).
 #include <cstdint>
 
-// Rounds to an integer; a value within a relative 1e-9 of a half counts as the half,
-// so decimal ties such as 2.675 × 100 are treated as ties despite binary noise.
+// Rounds to an integer; a value within a few ulps of a half counts as the half, so decimal
+// ties such as 2.675 × 100 are treated as ties despite binary noise.
 double RoundHalfEven(double value);
 // Rounds to a multiple of 10^exponent: −2 keeps two decimals, 2 rounds to hundreds
 // (exponents beyond ±15 act as ±15). A value that overflows when scaled is returned unchanged.

@@ -159,6 +159,19 @@ void TCustBills::MergeBills(const TCustBills& source) {
   }
 }
 
+void TCustBills::ReplaceBills(TCustBills& incoming) {
+  TCollectionLock lock(*this);
+  const std::int32_t wantedState =
+      kind_ == TCustBillsKind::OpenPositions ? kBillStateOpen : kBillStatePending;
+  for (int i = incoming.Count() - 1; i >= 0; --i) {
+    if (incoming.Items(i)->State != wantedState) incoming.Delete(i);
+  }
+  ReplaceKeepingItems(incoming, [](const TCollectionItemEx& item) {
+    return UpperCase(static_cast<const TCustBillItem&>(item).BillId);
+  });
+  for (TCustBillItem& bill : *this) RecalcBill(bill);
+}
+
 void TCustBills::TickUpdate(const TQuoteRecord& quote) {
   bool changed = false;
   TickUpdate(quote, changed);

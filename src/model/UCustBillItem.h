@@ -111,6 +111,10 @@ class TCustBills : public TCollectionOf<TCustBillItem, TCollectionDBEx> {
   void DeleteByBillId(std::string_view billId);
   // Applies changed bills: those of another state leave, the others are updated or added.
   void MergeBills(const TCustBills& source);
+  // Makes the incoming full list (left empty) this list: bills of another state are left out,
+  // a bill number that was already here keeps its item, updated in place (handles to it stay
+  // valid), the others are freed; every bill is recomputed.
+  void ReplaceBills(TCustBills& incoming);
   // Recomputes one bill from its product's prices and marks the list changed.
   void RecalcBill(TCustBillItem& bill);
   // Changes whenever bills are added, deleted, merged or recomputed other than by a quote.

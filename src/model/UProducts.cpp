@@ -8,6 +8,7 @@
 #include "core/ToolsUtils.h"
 #include "core/URounding.h"
 #include "core/USysDebugLog.h"
+#include "model/UCompParams.h"
 #include "model/UKeyCompare.h"
 #include "model/UQuoteRecord.h"
 
@@ -119,6 +120,23 @@ bool PriceMeetsBound(double price, double bound, bool isMinimum) {
 // ---------------------------------------------------------------- TProducts
 
 TProducts::TProducts() { TickFlag = true; }
+
+void TProducts::ReplaceProducts(TProducts& incoming) {
+  ReplaceKeepingItems(incoming, [](const TCollectionItemEx& item) {
+    return UpperCase(static_cast<const TProductItem&>(item).Symbol);
+  });
+}
+
+int TProducts::RemoveUntradable(const TCompParams& params, std::string_view compId) {
+  TCollectionLock lock(*this);
+  int removed = 0;
+  for (int i = Count() - 1; i >= 0; --i) {
+    if (params.CompanyCanTrade(compId, Items(i)->Symbol)) continue;
+    Delete(i);
+    ++removed;
+  }
+  return removed;
+}
 
 TProductItem* TProducts::FindUnlocked(std::string_view symbol) const {
   std::uint64_t key = 0;

@@ -86,6 +86,13 @@ class TProducts : public TCollectionOf<TProductItem, TCollectionDBEx> {
   // Mid price of a cross reference in US dollars (margin conversion).
   double GetCrossSymbolMUSDPrice(std::string_view symbol) const;
 
+  // Makes the incoming list (left empty) the product list. A product whose symbol was already
+  // here keeps its item, updated in place, so handles to it stay valid; the others are freed.
+  void ReplaceProducts(TProducts& incoming);
+  // Removes, from the last product to the first, every product the company may not trade
+  // (CompanyCanTrade); the number removed. Run after every full product list.
+  int RemoveUntradable(const TCompParams& params, std::string_view compId);
+
   // Applies one quote: rounded prices, Rate and MRate of the first product of its symbol.
   void TickUpdate(const TQuoteRecord& quote) override;
 

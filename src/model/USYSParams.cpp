@@ -51,6 +51,12 @@ int TSYSParams::ServerTimeZone() {
   return serverTimeZone_;
 }
 
+bool TSYSParams::ReadFromBuf(const void* buffer, std::size_t length, bool clearFirst, bool insertAtFront) {
+  TCollectionLock lock(*this);
+  serverTimeZone_ = 0;
+  return TCollectionDBEx::ReadFromBuf(buffer, length, clearFirst, insertAtFront);
+}
+
 TDateTime TSYSParams::ToServerTime(TDateTime localTime) {
   return (localTime * 24.0 + (ServerTimeZone() - LocalTimeZone)) / 24.0;
 }

@@ -47,8 +47,10 @@ class TSYSParams : public TCollectionOf<TSYSParamItem, TCollectionDBEx> {
   bool GetBoolParam(std::string_view name, bool defaultValue);  // true only for "1"
   std::string GetStrParam(std::string_view name, const std::string& defaultValue);
 
-  // "ServerTimeZone", cached once read as anything but 0.
+  // "ServerTimeZone", cached once read as anything but 0; a new parameter list (a push, a
+  // login to another server group) is read afresh.
   int ServerTimeZone();
+  bool ReadFromBuf(const void* buffer, std::size_t length, bool clearFirst, bool insertAtFront) override;
   TDateTime ToServerTime(TDateTime localTime);
   TDateTime ServerNow();
 

@@ -70,12 +70,6 @@ std::int32_t ServerErrorCode(std::string_view body) {
   return code;
 }
 
-TFirewallType FirewallTypeOf(std::int32_t proxyIs) {
-  return proxyIs >= 0 && proxyIs <= static_cast<std::int32_t>(TFirewallType::Socks5)
-             ? static_cast<TFirewallType>(proxyIs)
-             : TFirewallType::None;
-}
-
 }  // namespace
 
 TClientTrading::TClientTrading() {
@@ -85,11 +79,17 @@ TClientTrading::TClientTrading() {
   link_.OnRecvPush = [this](TIPClientTrading*, std::uint16_t code, std::int32_t length, const char* body) {
     HandlePush(code, body, length);
   };
+  link_.OnLinkDropped = [this](TIPClientBase*, const std::string&, int) { Raise(OnLinkDropped, this); };
+  link_.OnReconnecting = [this](TIPClientBase*, const std::string&, int) { Raise(OnReconnecting, this); };
+  link_.OnReconnected = [this](TIPClientBase*, const std::string&, int) { Raise(OnReconnected, this); };
 }
 
 TClientTrading::~TClientTrading() {
   link_.OnConnected = nullptr;
   link_.OnRecvPush = nullptr;
+  link_.OnLinkDropped = nullptr;
+  link_.OnReconnecting = nullptr;
+  link_.OnReconnected = nullptr;
 }
 
 void TClientTrading::Raise(const TNotifyEvent& event, TClientTrading* sender) {
@@ -121,8 +121,13 @@ void TClientTrading::SetActive(bool active) {
 
 void TClientTrading::HandleConnected() {
   if (LoginKind != 1 || !Customer || Customer->bOnline != 1) return;
-  std::string ignored;
-  CustomerReLogin(*Customer, ignored);
+  std::string errorText;
+  if (CustomerReLogin(*Customer, errorText)) {
+    Raise(OnReLoggedIn, this);
+    return;
+  }
+  WriteLog("TClientTrading automatic re-login failed: " + errorText);
+  if (OnReLoginFailed) OnReLoginFailed(this, errorText);
 }
 
 // ---- Requests
@@ -187,7 +192,7 @@ bool TClientTrading::Login(std::int32_t& errorCode) {
 
 bool TClientTrading::CustomerReLogin(const TCustomerItem& customer, std::string& errorText) {
   std::string body;
-  if (!WriteRequestRecord(customer, body)) return false;
+  if (!WriteRequestRecord(customer, body)) return Fail(kErrorSerialization, kTextSerialization, errorText);
   TResponse response;
   if (!Request(tradingcode::kReLogin, body, response)) return Fail(kErrorNetwork, kTextNetwork, errorText);
   if (response.UCode() == tradingcode::kLoggedIn) return true;
@@ -245,11 +250,18 @@ bool TClientTrading::GetCustomer(const std::string& custId, std::string& errorTe
 
 bool TClientTrading::ReadProducts(std::string_view body) {
   if (!Products) return false;
-  const bool read = ReadRecordList(*Products, body, true);
-  // The list was replaced even when a record was bad: the products read so far count.
+  TProducts incoming;
+  const bool read = ReadRecordList(incoming, body, true);
+  // The list is replaced even when a record was bad: the products read so far count.
+  Products->ReplaceProducts(incoming);
+  RemoveUntradableProducts();
   RegisterProducts();
   Raise(OnProductsChanged, this);
   return read;
+}
+
+void TClientTrading::RemoveUntradableProducts() {
+  if (Products && CompParams && Customer) Products->RemoveUntradable(*CompParams, Customer->CompId);
 }
 
 bool TClientTrading::GetProducts(std::string& errorText) {
@@ -393,8 +405,9 @@ bool TClientTrading::ChangePassword(const std::string& custId, std::uint8_t kind
   if (!change.Encode(body)) return Fail(kErrorSerialization, kTextSerialization, errorText);
   TResponse response;
   if (!Request(tradingcode::kChangePassword, body, response)) return Fail(kErrorNetwork, kTextNetwork, errorText);
-  if (response.UCode() == tradingcode::kDone) return true;
-  return FailWithServerCode(response, kTextChangePassword, errorText);
+  if (response.UCode() != tradingcode::kDone) return FailWithServerCode(response, kTextChangePassword, errorText);
+  if (Customer && SameText(Customer->CustId, custId)) Customer->password = credential;
+  return true;
 }
 
 bool TClientTrading::RegisterCustomer(TCustomerItem& customer, std::string& errorText) {
@@ -420,6 +433,28 @@ bool TClientTrading::MergePush(TCustBills& target, std::string_view body) {
   return true;
 }
 
+void TClientTrading::ReplaceBills(TCustBills& target, std::string_view body) {
+  TCustBills incoming(target.Kind());
+  // Replaced even when the list does not read whole: the grids must show what arrived.
+  if (!ReadRecordList(incoming, body, true)) {
+    WriteLogFmt("TClientTrading bill list unreadable, %zu bytes", body.size());
+  }
+  target.ReplaceBills(incoming);
+  Raise(target.Kind() == TCustBillsKind::OpenPositions ? OnOpenBillsChanged : OnPendBillsChanged, this);
+}
+
+// A late answer for another company (GetCompany("root") gives up before the answer comes)
+// arrives as this push too: only the customer's own company may change the record.
+bool TClientTrading::IsCustomersCompany(std::string_view body) const {
+  const std::string& own = Customer && !Customer->CompId.empty() ? Customer->CompId : Company->CompId;
+  TCompanyItem pushed;
+  std::size_t consumed = 0;
+  if (!pushed.ReadObjectFromBuf(body.data(), body.size(), consumed)) return false;
+  if (own.empty() || SameText(pushed.CompId, own)) return true;
+  WriteLog("TClientTrading ignored company push for " + pushed.CompId);
+  return false;
+}
+
 void TClientTrading::HandlePush(std::uint16_t code, const char* data, std::int32_t length) {
   const std::string_view body(data, length > 0 ? static_cast<std::size_t>(length) : 0);
   try {
@@ -431,7 +466,7 @@ void TClientTrading::HandlePush(std::uint16_t code, const char* data, std::int32
         ReadCustomer(body);
         break;
       case tradingcode::kCompany:
-        if (Company) ReadCompany(body, *Company);
+        if (Company && IsCustomersCompany(body)) ReadCompany(body, *Company);
         break;
       case tradingcode::kProducts:
         ReadProducts(body);
@@ -444,18 +479,10 @@ void TClientTrading::HandlePush(std::uint16_t code, const char* data, std::int32
         RaiseCustomerChanged();
         break;
       case tradingcode::kOpenBills:
-        if (!OpenBills) break;
-        ReadRecordList(*OpenBills, body, true);
-        Raise(OnOpenBillsChanged, this);
+        if (OpenBills) ReplaceBills(*OpenBills, body);
         break;
       case tradingcode::kPendBills:
-        if (!PendBills) break;
-        {
-          TCollectionLock lock(*PendBills);
-          PendBills->Clear();
-        }
-        // Emptied even when the new list does not read: the grids must show that.
-        if (!MergePush(*PendBills, body)) Raise(OnPendBillsChanged, this);
+        if (PendBills) ReplaceBills(*PendBills, body);
         break;
       case tradingcode::kPendBillsChanged:
         if (PendBills) MergePush(*PendBills, body);
@@ -471,7 +498,7 @@ void TClientTrading::HandlePush(std::uint16_t code, const char* data, std::int32
       case tradingcode::kCloseOrderResult:
       case tradingcode::kCloseOrderResult2: {
         TOrderResult result;
-        if (ActiveDialog && result.Decode(body)) ActiveDialog->OrderResult(result);
+        if (activeDialog_ && result.Decode(body)) activeDialog_->OrderResult(result);
         break;
       }
       case tradingcode::kMails:

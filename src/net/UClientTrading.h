@@ -89,9 +89,15 @@ class TOrderResultReceiver {
   ~TOrderResultReceiver() = default;
 };
 
+// Pushes replace the product and order lists while any request, message box or modal dialog
+// waits. A window keeps a record across such a wait as a TItemHandle (core/UCollectionEx.h)
+// or by its key (Symbol, BillId) and looks it up again afterwards, never as a raw pointer.
+// Full lists (pushes 2012, 6030, 6031) and merges update the records whose key survives in
+// place, so their handles stay valid; handles of records that left the list become null.
 class TClientTrading {
  public:
   using TNotifyEvent = std::function<void(TClientTrading* sender)>;
+  using TErrorEvent = std::function<void(TClientTrading* sender, const std::string& errorText)>;
 
   TClientTrading();
   ~TClientTrading();
@@ -112,6 +118,14 @@ class TClientTrading {
   TNotifyEvent OnLoginEnded;
   // 1 after a customer login: every (re)connect then logs in again.
   std::uint8_t LoginKind = 0;
+  // The trading link's state after it was connected (see TIPClientBase::OnLinkDropped).
+  TNotifyEvent OnLinkDropped;
+  TNotifyEvent OnReconnecting;
+  TNotifyEvent OnReconnected;
+  // The automatic re-login after a (re)connect succeeded, or failed with the error text
+  // (GBK, also written to the debug log): the terminal then stays logged out.
+  TNotifyEvent OnReLoggedIn;
+  TErrorEvent OnReLoginFailed;
 
   // The data module's objects (not owned): targets of loads and pushes.
   TClientConfig* Config = nullptr;
@@ -126,8 +140,8 @@ class TClientTrading {
   TCustBills* PendBills = nullptr;
   TCustHistorys* Historys = nullptr;
   TMails* Mails = nullptr;
-  // The trade dialog waiting for a posted order's result, or null.
-  TOrderResultReceiver* ActiveDialog = nullptr;
+  // The trade dialog waiting for a posted order's result, or null; set by TActiveDialogScope.
+  TOrderResultReceiver* ActiveDialog() const { return activeDialog_; }
 
   TIPClientTrading& Link() { return link_; }
   bool Connected() const { return link_.Connected(); }
@@ -156,7 +170,8 @@ class TClientTrading {
   bool DeletePendOrder(const TCustBillItem& bill, std::string& errorText);
   // Sends the bill with its new Stop and Limit.
   bool ModifyOrder(const TCustBillItem& bill, std::string& errorText);
-  // credential: PasswordCredential of the new password.
+  // credential: PasswordCredential of the new password. On success the customer's record
+  // (when it is that customer's) keeps the new credential, so re-logins use it.
   bool ChangePassword(const std::string& custId, std::uint8_t kind, const std::string& credential,
                       std::string& errorText);
   // On success the record holds what the server sent back (with its new CustId).
@@ -170,6 +185,9 @@ class TClientTrading {
 
   // Adds every product's symbol to the quote store.
   void RegisterProducts();
+  // Removes the products the customer's company may not trade (TProducts::RemoveUntradable);
+  // done after every product list this component reads, and by the start-up after loading.
+  void RemoveUntradableProducts();
   // The localized text of an error code, with the default (UTF-8 source text) when the
   // resource table lacks it.
   std::string ErrorText(std::int64_t code, std::string_view defaultText);
@@ -195,12 +213,37 @@ class TClientTrading {
   void HandlePush(std::uint16_t code, const char* body, std::int32_t length);
   bool ReadCustomer(std::string_view body);
   bool ReadCompany(std::string_view body, TCompanyItem& company);
+  bool IsCustomersCompany(std::string_view body) const;
+  void ReplaceBills(TCustBills& target, std::string_view body);
   bool ReadProducts(std::string_view body);
   bool MergePush(TCustBills& target, std::string_view body);
   void RaiseCustomerChanged();
   static void Raise(const TNotifyEvent& event, TClientTrading* sender);
 
+  friend class TActiveDialogScope;
+
+  TOrderResultReceiver* activeDialog_ = nullptr;
   TIPClientTrading link_;
   // Queued calls (push 108) are dropped when the component is gone.
   QObject queueContext_;
+};
+
+// Makes a trade dialog the receiver of order results for the scope's lifetime; the one
+// before it is restored at the end, on every path out of the dialog.
+class TActiveDialogScope {
+ public:
+  TActiveDialogScope(TClientTrading& trading, TOrderResultReceiver& dialog)
+      : trading_(trading), dialog_(dialog), previous_(trading.activeDialog_) {
+    trading.activeDialog_ = &dialog;
+  }
+  ~TActiveDialogScope() {
+    if (trading_.activeDialog_ == &dialog_) trading_.activeDialog_ = previous_;
+  }
+  TActiveDialogScope(const TActiveDialogScope&) = delete;
+  TActiveDialogScope& operator=(const TActiveDialogScope&) = delete;
+
+ private:
+  TClientTrading& trading_;
+  TOrderResultReceiver& dialog_;
+  TOrderResultReceiver* previous_;
 };

@@ -51,15 +51,21 @@ void TIPClientBase::SetActive(bool active) {
   }
   // A dropped link is not connected but still reconnecting: stopping that is not a no-op.
   if (!Connected() && !wasConnected_) return;
+  // Cleared first: a disconnect asked for is no drop.
+  wasConnected_ = false;
   socket_.Disconnect();
   keepAliveTimer_.stop();
-  wasConnected_ = false;
 }
 
 void TIPClientBase::Connect() {
   const auto alive = alive_;
+  const bool reconnect = wasConnected_;
   // A connect requested while another one is under way waits for that one.
   if (!connectPending_) {
+    if (reconnect) {
+      Raise(OnReconnecting);
+      if (!*alive) return;
+    }
     errorFlag_ = false;
     receiveBuffer_.clear();
     socket_.Disconnect();
@@ -76,6 +82,10 @@ void TIPClientBase::Connect() {
   std::erase(connectWaits_, &wait);
   if (!Connected()) return;
   wasConnected_ = true;
+  if (reconnect) {
+    Raise(OnReconnected);
+    if (!*alive || !Connected()) return;
+  }
   RaiseConnected();
   if (*alive && AutoReconnect) keepAliveTimer_.start(KeepAliveInterval);
 }
@@ -86,26 +96,32 @@ void TIPClientBase::EndConnectAttempt() {
   for (TNestedWait* wait : connectWaits_) wait->Wake();
 }
 
-void TIPClientBase::RaiseConnected() {
-  if (OnConnected) OnConnected(this, socket_.Host(), socket_.Port());
-}
+void TIPClientBase::RaiseConnected() { Raise(OnConnected); }
 
 void TIPClientBase::HandleSocketConnected() {
   if (connectPending_) EndConnectAttempt();
   RaiseConnected();
 }
 
+void TIPClientBase::Raise(const TLinkEvent& event) {
+  if (event) event(this, socket_.Host(), socket_.Port());
+}
+
 void TIPClientBase::HandleSocketDisconnected() {
-  if (OnDisconnected) OnDisconnected(this, socket_.Host(), socket_.Port());
+  const auto alive = alive_;
+  Raise(OnDisconnected);
+  if (*alive && wasConnected_) Raise(OnLinkDropped);
 }
 
 void TIPClientBase::HandleSocketError(int code, const std::string& description) {
   errorFlag_ = true;
+  // A send on a link that is not connected (yet) must not end a connect under way.
+  if (code == kSocketErrorNotConnected) return;
   if (connectPending_) {
     socket_.Disconnect();
     EndConnectAttempt();
   }
-  if (code != kSocketErrorNotConnected) WriteLog("!!Error: " + std::to_string(code) + description);
+  WriteLog("!!Error: " + std::to_string(code) + description);
 }
 
 void TIPClientBase::HandleDataIn(std::string_view chunk, bool endOfLine) {

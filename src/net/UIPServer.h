@@ -53,6 +53,13 @@ class TIPClientBase {
 
   TLinkEvent OnConnected;
   TLinkEvent OnDisconnected;
+  // The state of a link that was connected, for the terminal's connection display: dropped by
+  // the peer or the network (never by SetActive(false)), a reconnect attempt starting (the
+  // keep-alive timer or a request), and that attempt succeeding (raised before the second
+  // OnConnected of the connect).
+  TLinkEvent OnLinkDropped;
+  TLinkEvent OnReconnecting;
+  TLinkEvent OnReconnected;
   // One complete message, after decompression. The data is valid only during the call.
   TRecvDataEvent OnRecvData;
 
@@ -84,6 +91,7 @@ class TIPClientBase {
   void Connect();
   void EndConnectAttempt();
   void RaiseConnected();
+  void Raise(const TLinkEvent& event);
   void HandleSocketConnected();
   void HandleSocketDisconnected();
   void HandleSocketError(int code, const std::string& description);

@@ -232,3 +232,9 @@ TProxyHandshake::TState TProxyHandshake::FeedSocks5Reply(std::string& incoming) 
   state_ = TState::Done;
   return state_;
 }
+
+TFirewallType FirewallTypeOf(std::int32_t proxyIs) {
+  return proxyIs >= 0 && proxyIs <= static_cast<std::int32_t>(TFirewallType::Socks5)
+             ? static_cast<TFirewallType>(proxyIs)
+             : TFirewallType::None;
+}

@@ -8,6 +8,10 @@
 // Proxy kinds, numbered as the configuration stores them.
 enum class TFirewallType : std::uint8_t { None = 0, Tunnel = 1, Socks4 = 2, Socks5 = 3 };
 
+// The proxy type of a configuration's ProxyIs (0 none, 1 HTTP tunnel, 2 SOCKS 4, 3 SOCKS 5);
+// any other value means no proxy.
+TFirewallType FirewallTypeOf(std::int32_t proxyIs);
+
 class TProxyHandshake {
  public:
   enum class TState { Running, Done, Failed };

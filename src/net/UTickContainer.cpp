@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <utility>
 
 #include "core/ToolsUtils.h"
 #include "core/USysDebugLog.h"
@@ -78,11 +79,22 @@ TTickContainer::TTickContainer() {
                              const char* body, std::int32_t length) {
     OnIPClientRecvDataX(sender, host, port, code, body, length);
   };
+  const auto forward = [this](const TNotifyEvent& event) {
+    return [this, &event](TIPClientBase*, const std::string&, int) {
+      if (event) event(this);
+    };
+  };
+  link_.OnLinkDropped = forward(OnLinkDropped);
+  link_.OnReconnecting = forward(OnReconnecting);
+  link_.OnReconnected = forward(OnReconnected);
 }
 
 TTickContainer::~TTickContainer() {
   SetActive(false);
   link_.OnRecvDataX = nullptr;
+  link_.OnLinkDropped = nullptr;
+  link_.OnReconnecting = nullptr;
+  link_.OnReconnected = nullptr;
   TCollectionLock lock(*this);
   std::lock_guard observerLock(observerLock_);
   observers_.clear();
@@ -133,11 +145,14 @@ bool TTickContainer::FindSymbol(std::string_view symbol, TSymbolTicks*& item) {
 }
 
 bool TTickContainer::GetLastTick(std::string_view symbol, TQuoteRecord& quote) {
+  return FindLastTick(symbol, quote) != TLastTick::UnknownSymbol;
+}
+
+TTickContainer::TLastTick TTickContainer::FindLastTick(std::string_view symbol, TQuoteRecord& quote) {
   TCollectionLock lock(*this);
   const TSymbolTicks* item = FindUnlocked(symbol);
-  if (!item) return false;
-  item->LastTick(quote);
-  return true;
+  if (!item) return TLastTick::UnknownSymbol;
+  return item->LastTick(quote) ? TLastTick::Quote : TLastTick::NoQuoteYet;
 }
 
 void TTickContainer::AddObserver(TCollectionEx* observer) {
@@ -210,4 +225,33 @@ void TTickContainer::DoUpdateTick(const TQuoteRecord& quote, bool restricted, st
     std::erase(observers_, nullptr);
     sweepObservers_ = false;
   }
+}
+
+// ---- TObserverRegistration
+
+TObserverRegistration::TObserverRegistration(TTickContainer& store, TCollectionEx& observer)
+    : store_(&store), observer_(&observer), storeLife_(store.life_) {
+  store.AddObserver(&observer);
+}
+
+TObserverRegistration::TObserverRegistration(TObserverRegistration&& other) noexcept
+    : store_(std::exchange(other.store_, nullptr)),
+      observer_(std::exchange(other.observer_, nullptr)),
+      storeLife_(std::move(other.storeLife_)) {}
+
+TObserverRegistration& TObserverRegistration::operator=(TObserverRegistration&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    store_ = std::exchange(other.store_, nullptr);
+    observer_ = std::exchange(other.observer_, nullptr);
+    storeLife_ = std::move(other.storeLife_);
+  }
+  return *this;
+}
+
+void TObserverRegistration::Reset() {
+  if (observer_ && !storeLife_.expired()) store_->RemoveObserver(observer_);
+  store_ = nullptr;
+  observer_ = nullptr;
+  storeLife_.reset();
 }

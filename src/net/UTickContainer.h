@@ -7,6 +7,8 @@
 // the observer lock (the whole fan-out). All are re-entrant or held only briefly, so an
 // observer may call back into the store (GetLastTick, RemoveObserver).
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -59,9 +61,16 @@ class TSymbolTicks : public TCollectionItemEx {
 
 class TTickContainer : public TCollectionOf<TSymbolTicks, TCollectionEx> {
  public:
+  using TNotifyEvent = std::function<void(TTickContainer* sender)>;
+
   // Creates the quote link with compression and reconnection on.
   TTickContainer();
   ~TTickContainer() override;
+
+  // The quote link's state after it was connected (see TIPClientBase::OnLinkDropped).
+  TNotifyEvent OnLinkDropped;
+  TNotifyEvent OnReconnecting;
+  TNotifyEvent OnReconnected;
 
   std::int32_t MaxTicks = kDefaultMaxTicks;
 
@@ -86,8 +95,12 @@ class TTickContainer : public TCollectionOf<TSymbolTicks, TCollectionEx> {
   bool FindSymbol(std::string_view symbol, TSymbolTicks*& item);
   // True when the symbol is known; the quote is filled only when one has been stored.
   bool GetLastTick(std::string_view symbol, TQuoteRecord& quote);
+  // What GetLastTick found: an unknown symbol, a known one without a quote yet, or a quote.
+  enum class TLastTick { UnknownSymbol, NoQuoteYet, Quote };
+  TLastTick FindLastTick(std::string_view symbol, TQuoteRecord& quote);
 
-  // Observers are not owned; they must be removed before they are destroyed.
+  // Observers are not owned; they must be removed before they are destroyed. Windows hold a
+  // TObserverRegistration instead of calling these.
   void AddObserver(TCollectionEx* observer);
   void RemoveObserver(TCollectionEx* observer);
   int ObserverCount();
@@ -103,11 +116,37 @@ class TTickContainer : public TCollectionOf<TSymbolTicks, TCollectionEx> {
   void UpdateTick(TQuoteRecord& quote, std::uint32_t arrivalTime);
   TSymbolTicks* FindUnlocked(std::string_view symbol) const;
 
+  friend class TObserverRegistration;
+
   bool active_ = false;
+  // Expires with the store; registrations that outlive it do nothing.
+  std::shared_ptr<char> life_ = std::make_shared<char>();
   std::recursive_mutex observerLock_;
   std::vector<TCollectionEx*> observers_;
   // Observers removed during a fan-out are nulled and swept once the outermost one ends.
   int fanOutDepth_ = 0;
   bool sweepObservers_ = false;
   TIPClientX link_;
+};
+
+// An observer's place in the quote fan-out for the registration's lifetime: a window that
+// closes on any path, an error included, stops receiving quotes. Movable, not copyable.
+class TObserverRegistration {
+ public:
+  TObserverRegistration() = default;
+  TObserverRegistration(TTickContainer& store, TCollectionEx& observer);
+  ~TObserverRegistration() { Reset(); }
+  TObserverRegistration(TObserverRegistration&& other) noexcept;
+  TObserverRegistration& operator=(TObserverRegistration&& other) noexcept;
+  TObserverRegistration(const TObserverRegistration&) = delete;
+  TObserverRegistration& operator=(const TObserverRegistration&) = delete;
+
+  // Removes the observer now; also safe from inside its own quote.
+  void Reset();
+  bool Registered() const { return observer_ && !storeLife_.expired(); }
+
+ private:
+  TTickContainer* store_ = nullptr;
+  TCollectionEx* observer_ = nullptr;
+  std::weak_ptr<char> storeLife_;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
 #include <thread>
 
 #include "RecordTestTypes.h"
@@ -227,8 +228,9 @@ TEST_F(RecordCollection, LockIsReentrantAndExcludesOtherThreads) {
   EXPECT_TRUE(entered);
 }
 
-TEST_F(RecordCollection, IndexOutOfRangeRaises) {
-  EXPECT_THROW(abc_.Items(3), std::out_of_range);
+TEST_F(RecordCollection, ItemsOutOfRangeIsNullAndChangesOutOfRangeRaise) {
+  EXPECT_EQ(abc_.Items(3), nullptr);
+  EXPECT_EQ(abc_.Items(-1), nullptr);
   EXPECT_THROW(abc_.Delete(-1), std::out_of_range);
   EXPECT_THROW(abc_.Insert(4), std::out_of_range);
   abc_.Delete(1);
@@ -237,4 +239,59 @@ TEST_F(RecordCollection, IndexOutOfRangeRaises) {
   EXPECT_EQ(taken->ParamId, "A");
   EXPECT_EQ(taken->Collection(), nullptr);
   EXPECT_EQ(Ids(abc_), "C");
+}
+
+TEST_F(RecordCollection, IterationSurvivesAListChangedInsideTheLoop) {
+  // What a push does during a nested wait in the loop body.
+  struct Case {
+    const char* name;
+    std::function<void(TParams&)> change;
+    std::string visited;
+  };
+  const Case cases[] = {
+      {"cleared", [](TParams& p) { p.Clear(); }, "A"},
+      {"shrunk", [](TParams& p) { p.Delete(2); }, "AB"},
+      {"grown", [](TParams& p) { AddParam(p, "D", "", 0); }, "ABCD"},
+  };
+  for (const Case& c : cases) {
+    TParams params;
+    params.Assign(abc_);
+    std::string visited;
+    bool changed = false;
+    for (const TParamItem& item : params) {
+      visited += item.ParamId;
+      if (!changed) c.change(params);
+      changed = true;
+    }
+    EXPECT_EQ(visited, c.visited) << c.name;
+  }
+}
+
+TEST_F(RecordCollection, KeyedReplacementKeepsSurvivingItemsAndExpiresTheOthers) {
+  const auto byId = [](const TCollectionItemEx& item) { return static_cast<const TParamItem&>(item).ParamId; };
+  TItemHandle<TParamItem> a(abc_.Items(0));
+  TItemHandle<TParamItem> b(abc_.Items(1));
+  TParamItem* const oldA = abc_.Items(0);
+  TParams incoming;
+  AddParam(incoming, "C", "new C", 7);
+  AddParam(incoming, "D", "", 0);
+  AddParam(incoming, "A", "new A", 5);
+  abc_.ReplaceKeepingItems(incoming, byId);
+  EXPECT_EQ(Ids(abc_), "CDA");
+  EXPECT_EQ(incoming.Count(), 0);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a.Get(), oldA);
+  EXPECT_EQ(a.Get()->ParamValue, "new A");
+  EXPECT_EQ(a.Get()->State, 5);
+  EXPECT_EQ(a.Get()->Collection(), &abc_);
+  EXPECT_EQ(abc_.Items(1)->Collection(), &abc_);
+  EXPECT_FALSE(b);
+  EXPECT_EQ(b.Get(), nullptr);
+  EXPECT_FALSE(TItemHandle<TParamItem>());
+  // A free-standing copy is another item: its handle does not follow the original.
+  TParamItem copy = *a.Get();
+  TItemHandle<TParamItem> ofCopy(&copy);
+  abc_.Clear();
+  EXPECT_FALSE(a);
+  EXPECT_TRUE(ofCopy);
 }

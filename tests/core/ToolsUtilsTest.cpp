@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <chrono>
+#include <cmath>
+#include <ctime>
 #include <random>
 #include <thread>
 
@@ -143,6 +146,42 @@ TEST(Numbers, DigitsOfUnitAndRounding) {
   EXPECT_EQ(RoundHalfEvenToInt64(std::nan("")), 0);
 }
 
+TEST(Numbers, OnlyValuesWithinAFewUlpsOfAHalfRoundAsTies) {
+  struct Case {
+    double value;
+    int exponent;
+    double want;
+  };
+  const Case cases[] = {
+      {2.675, -2, 2.68},                 // a decimal tie just below the half in binary
+      {1.005, -2, 1.0},                  // a tie, and 100 is even
+      {1.015, -2, 1.02},
+      {5000000.01, -2, 5000000.01},      // large amounts keep their cents
+      {5000000.015, -2, 5000000.02},
+      {12345678.125, -2, 12345678.12},   // an exact half goes to the even cent
+      {1700000001.0, 0, 1700000001.0},   // odd seconds stay odd
+      {1700000001.4999, 0, 1700000001.0},
+      {1700000001.5, 0, 1700000002.0},
+      {1700000002.5, 0, 1700000002.0},
+      {1700000002.5001, 0, 1700000003.0},
+      {123456789012.49, 0, 123456789012.0},
+      {4503599627370497.0, 0, 4503599627370497.0},  // 2^52 + 1: already whole
+  };
+  for (const Case& c : cases) EXPECT_EQ(RoundTo(c.value, c.exponent), c.want) << c.value;
+  EXPECT_EQ(RoundHalfEvenToInt64(1700000001.0), 1700000001);
+  EXPECT_EQ(RoundHalfEvenToInt64(0.5 + 1e-12), 1);
+  EXPECT_EQ(FormatAmount(2, false, "", 5000000.01), "5,000,000.01");
+}
+
+TEST(Numbers, ShortestDecimalFormOfPrices) {
+  const std::pair<double, std::string> cases[] = {
+      {1.2, "1.2"},     {1.23450, "1.2345"}, {1500.0, "1500"},   {0.1 + 0.2, "0.3"},
+      {1234567.89, "1234567.89"}, {0.0, "0"},  {-0.0, "0"},        {-2.5, "-2.5"},
+      {1e-7, "0.0000001"},        {1e20, "100000000000000000000"},
+  };
+  for (const auto& [value, want] : cases) EXPECT_EQ(FormatShortestDecimal(value), want) << value;
+}
+
 TEST(Numbers, PriceComparisons) {
   EXPECT_TRUE(SamePrice(1.2345670, 1.2345674));
   EXPECT_FALSE(SamePrice(1.234567, 1.234568));
@@ -164,10 +203,24 @@ TEST(Time, FormattingOfDateTimesAndUnixSeconds) {
   EXPECT_DOUBLE_EQ(ShiftHours(8, 2, 1.0), 0.75);
   EXPECT_EQ(EncodeDateTime(1970, 1, 1), 25569.0);
   EXPECT_EQ(EncodeDateTime(1899, 12, 30), 0.0);
-  // The local clock read as if it were universal time.
-  const std::int64_t unix = UnixNow();
-  const std::int64_t utc = static_cast<std::int64_t>(std::time(nullptr));
-  EXPECT_LE(std::llabs(unix - utc - LocalTimeZoneHours() * 3600LL), 3700);
+}
+
+TEST(Time, UnixNowIsTheLocalClockToTheSecond) {
+  // The local clock read as if it were universal time, odd seconds included.
+  std::tm local{};
+  bool sawOdd = false;
+  for (int i = 0; i < 30 && !sawOdd; ++i) {
+    const std::time_t before = std::time(nullptr);
+    const std::int64_t unix = UnixNow();
+    const std::time_t after = std::time(nullptr);
+    localtime_r(&before, &local);
+    const std::int64_t offset = local.tm_gmtoff;
+    EXPECT_GE(unix, before + offset - 1);
+    EXPECT_LE(unix, after + offset + 1);
+    sawOdd = unix % 2 != 0;
+    if (!sawOdd) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(sawOdd);
 }
 
 TEST(QuantityLists, SplittingBuildingScalingAndLookup) {
@@ -189,6 +242,11 @@ TEST(QuantityLists, SplittingBuildingScalingAndLookup) {
   list = {"1", "2", "50", "200"};
   ScaleQtyList(list, 0.05);
   EXPECT_EQ(list, (TStringList{"0.05", "0.1", "2.5", "10"}));
+  // Large lists read back as the numbers they show.
+  list = {"100", "1000", "25000"};
+  ScaleQtyList(list, 10);
+  EXPECT_EQ(list, (TStringList{"1000", "10000", "250000"}));
+  EXPECT_EQ(IndexOfValue(list, 10000), 1);
 
   EXPECT_EQ(IndexOfValue({}, 1), -1);
   EXPECT_EQ(IndexOfValue({"1", "2.5", "10"}, 2.5), 1);

@@ -5,6 +5,9 @@
 // component keeps the two in separate sources.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace dealertest {
 
@@ -15,6 +18,9 @@ class TDealerHost {
   TDealerHost();
   ~TDealerHost();
   std::uint16_t TradePort() const;
+  // Runs a scenario command against the dealer's trading side; the answer says what was done.
+  bool RunScenario(const std::string& command, const std::vector<std::pair<std::string, std::string>>& params,
+                   std::string& answer);
 
  private:
   std::unique_ptr<TDealer> dealer_;

@@ -56,9 +56,11 @@ TEST(MarketDistribution, CntConfigDrivesADebugStart) {
   const std::string folder = dir.path().toStdString();
   const std::string path = JoinPath({folder, "CntConfig.ini"});
   std::string error;
+  ASSERT_TRUE(WriteCntConfigFile(path, {"127.0.0.1", 6001, 6002, 6003, 6004}, error, true)) << error;
+  EXPECT_TRUE(TIniFile(path).ReadBool("Client", "Debug", false)) << "asked for";
   ASSERT_TRUE(WriteCntConfigFile(path, {"127.0.0.1", 6001, 6002, 6003, 6004}, error)) << error;
   TIniFile file(path);
-  EXPECT_TRUE(file.ReadBool("Client", "Debug", false));
+  EXPECT_FALSE(file.ReadBool("Client", "Debug", true)) << "a plain terminal by default";
   EXPECT_EQ(file.ReadSection("SvrConfig").size(), TClientConfig::ClassFields().Count());
 
   SetProgramFolder(folder);
@@ -110,6 +112,7 @@ TEST(MarketDistribution, TheDealerWritesTheFilesForItsChosenPorts) {
   TIniFile file(ini);
   EXPECT_EQ(file.ReadInteger("SvrConfig", "Tick_Port", 0), quote);
   EXPECT_EQ(file.ReadInteger("SvrConfig", "TickCenter_Port", 0), history);
+  EXPECT_FALSE(file.ReadBool("Client", "Debug", true));
 }
 
 }  // namespace

@@ -95,6 +95,10 @@ TEST_F(ScenarioControlTest, BadParametersChangeNothing) {
       {"endlogin", {}, "missing cust"},
       {"sysparam", {{"id", "X"}}, "missing value"},
       {"product", {{"symbol", "EURUSD"}}, "no product field given"},
+      {"company", {{"CName", "x"}}, "missing id"},
+      {"history", {}, "missing cust"},
+      {"history", {{"cust", "81001"}, {"days", "0"}}, "days must lie between 0 and 3660"},
+      {"history", {{"cust", "81001"}, {"days", "x"}}, "days is not a number: x"},
       {"broadcast", {{"cust", "81001"}}, "missing subject"},
       {"launch", {}, "unknown command: launch"},
   };

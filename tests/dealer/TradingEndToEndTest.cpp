@@ -50,6 +50,21 @@ class TradingEndToEndTest : public ::testing::Test, protected TDealerSide, prote
     }
   }
 
+  // A market buy of one lot of EURUSD for the logged-in practice account.
+  TCustBillItem MarketBuy() const {
+    TCustBillItem order;
+    order.CustId = kPractice;
+    order.Symbol = "EURUSD";
+    order.itype = kSideBuy;
+    order.stype = "MO";
+    order.Qty = 1;
+    order.UnitSize = customer.UnitSize;
+    order.Amount = customer.UnitSize;
+    order.Leverage = customer.Leverage;
+    order.State = kBillStateOpen;
+    return order;
+  }
+
   TCompanyItem topCompany;
   std::map<std::string, int> raised;
 };
@@ -87,17 +102,8 @@ TEST_F(TradingEndToEndTest, LogInLoadTradeAndClose) {
   EXPECT_EQ(historys.Count(), 0);
 
   TDialog dialog;
-  trading.ActiveDialog = &dialog;
-  TCustBillItem order;
-  order.CustId = kPractice;
-  order.Symbol = "EURUSD";
-  order.itype = kSideBuy;
-  order.stype = "MO";
-  order.Qty = 1;
-  order.UnitSize = customer.UnitSize;
-  order.Amount = customer.UnitSize;
-  order.Leverage = customer.Leverage;
-  order.State = kBillStateOpen;
+  const TActiveDialogScope dialogScope(trading, dialog);
+  const TCustBillItem order = MarketBuy();
   ASSERT_TRUE(trading.PostNewOrder(order, text)) << text;
   ASSERT_TRUE(WaitUntil([&] { return dialog.Results.size() == 1 && openBills.Count() == 1; }));
   const TOrderResult opened = dialog.Results[0];
@@ -120,6 +126,62 @@ TEST_F(TradingEndToEndTest, LogInLoadTradeAndClose) {
   EXPECT_GE(raised["history"], 1);
   ASSERT_TRUE(WaitUntil([&] { return customer.usedMrg == 0.0; }));
   EXPECT_GE(raised["customer"], 2);
+}
+
+// Logged in and loaded as the start-up does it.
+class DealerPushTest : public TradingEndToEndTest {
+ protected:
+  void SetUp() override {
+    customer.CustId = kPractice;
+    customer.password = PasswordCredential(kPracticePassword);
+    trading.SetActive(true);
+    std::int32_t error = -1;
+    ASSERT_TRUE(trading.Login(error)) << error;
+    std::string text;
+    ASSERT_TRUE(trading.GetCustomer(kPractice, text)) << text;
+    ASSERT_TRUE(trading.GetCompany(customer.CompId, company, text)) << text;
+    trading.OnCompanyChanged = [this](TClientTrading*) { ++raised["company"]; };
+  }
+};
+
+TEST_F(DealerPushTest, ACompanyChangeReachesTheTerminalOfThatCompany) {
+  std::string answer;
+  ASSERT_TRUE(dealer.RunScenario("company", {{"id", customer.CompId}, {"CName", "Renamed Ltd"}}, answer)) << answer;
+  ASSERT_TRUE(WaitUntil([&] { return raised["company"] == 1; }));
+  EXPECT_EQ(company.CName, "Renamed Ltd");
+  EXPECT_EQ(company.CompId, customer.CompId);
+
+  // The top company's change goes to nobody here, and a push of it would be ignored anyway.
+  EXPECT_TRUE(dealer.RunScenario("company", {{"id", kTopCompanyId}, {"CName", "Top"}}, answer)) << answer;
+  EXPECT_FALSE(dealer.RunScenario("company", {{"id", "nobody"}, {"CName", "x"}}, answer));
+  EXPECT_EQ(answer, "unknown company nobody");
+  EXPECT_FALSE(WaitUntil([&] { return raised["company"] > 1; }, 200));
+  EXPECT_EQ(company.CName, "Renamed Ltd");
+}
+
+TEST_F(DealerPushTest, AHistoryCorrectionReplacesTheTerminalsHistory) {
+  // A trade closed on the dealer; the terminal's list holds a row the dealer does not know.
+  const TCustBillItem order = MarketBuy();
+  std::string text;
+  ASSERT_TRUE(trading.PostNewOrder(order, text)) << text;
+  ASSERT_TRUE(WaitUntil([&] { return openBills.Count() == 1; }));
+  TCustBillItem closing = *openBills.Items(0);
+  closing.RefBillId = closing.BillId;
+  closing.stype = "CT";
+  ASSERT_TRUE(trading.PostCloseOrder(closing, text)) << text;
+  ASSERT_TRUE(WaitUntil([&] { return historys.Count() == 1; }));
+  historys.Add()->OPENBILLID = "STALE";
+  const int before = raised["history"];
+
+  std::string answer;
+  ASSERT_TRUE(dealer.RunScenario("history", {{"cust", kPractice}}, answer)) << answer;
+  ASSERT_TRUE(WaitUntil([&] { return raised["history"] > before; }));
+  ASSERT_EQ(historys.Count(), 1);
+  EXPECT_EQ(historys.Items(0)->OPENBILLID, closing.BillId);
+
+  EXPECT_FALSE(dealer.RunScenario("history", {{"cust", "999999"}}, answer));
+  EXPECT_EQ(answer, "999999 is not logged in");
+  EXPECT_FALSE(dealer.RunScenario("history", {{"cust", kPractice}, {"days", "0"}}, answer));
 }
 
 TEST_F(TradingEndToEndTest, AWrongPasswordEndsAfterOneAttempt) {

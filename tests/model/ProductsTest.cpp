@@ -326,6 +326,27 @@ TEST(SystemParams, ServerTimeShiftsByTheZoneDifference) {
   EXPECT_LT(serverNow - before, 1.0 / 24.0);
 }
 
+TEST(SystemParams, ANewParameterListIsReadForTheZoneAfresh) {
+  TSYSParams params;
+  TSYSParamItem zone;
+  zone.ParamId = "ServerTimeZone";
+  zone.ParamValue = "8";
+  zone.State = 1;
+  TMemoryStream stream;
+  zone.WriteToStream(stream);
+  const std::string eight = stream.Bytes();
+  zone.ParamValue = "2";
+  TMemoryStream other;
+  zone.WriteToStream(other);
+  const std::string two = other.Bytes();
+
+  ASSERT_TRUE(params.ReadFromBuf(eight.data(), eight.size(), true, false));
+  EXPECT_EQ(params.ServerTimeZone(), 8);
+  // What a parameter push or a login to another server group does.
+  ASSERT_TRUE(params.ReadFromBuf(two.data(), two.size(), true, false));
+  EXPECT_EQ(params.ServerTimeZone(), 2);
+}
+
 TEST(SystemParams, AZoneOfZeroIsReadAgainEachTime) {
   TSYSParams params;
   TSYSParamItem* zone = params.Add();

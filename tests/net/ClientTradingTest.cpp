@@ -250,10 +250,59 @@ TEST_F(TradingTest, EveryReconnectLogsInAgainOnceLoggedIn) {
   std::int32_t error = 0;
   ASSERT_TRUE(trading.Login(error));
 
+  std::vector<std::string> states;
+  for (auto [event, name] : {std::pair{&trading.OnLinkDropped, "dropped"},
+                             {&trading.OnReconnecting, "reconnecting"},
+                             {&trading.OnReconnected, "reconnected"},
+                             {&trading.OnReLoggedIn, "logged in"}}) {
+    *event = [&states, name = std::string(name)](TClientTrading*) { states.push_back(name); };
+  }
   peer.DropClient();
   ASSERT_TRUE(WaitUntil([&] { return !RequestsOf(tradingcode::kReLogin).empty(); }));
   EXPECT_EQ(ReadRecord<TCustomerItem>(RequestsOf(tradingcode::kReLogin)[0]).CustId, "C001");
   EXPECT_EQ(peer.Connections(), 2);
+  // Each connect raises OnConnected twice, so the re-login runs twice.
+  ASSERT_TRUE(WaitUntil([&] { return states.size() == 5; }));
+  EXPECT_EQ(states, (std::vector<std::string>{"dropped", "reconnecting", "logged in", "reconnected", "logged in"}));
+}
+
+TEST_F(TradingTest, AFailedAutomaticReLoginIsLoggedAndReported) {
+  Script(tradingcode::kLogin, {{tradingcode::kLoggedIn, ""}});
+  Script(tradingcode::kReLogin, {{104, Int32Bytes(20003)}});
+  trading.Link().KeepAliveInterval = 100;
+  Connect();
+  std::int32_t error = 0;
+  ASSERT_TRUE(trading.Login(error));
+  std::vector<std::string> failures;
+  trading.OnReLoginFailed = [&](TClientTrading* sender, const std::string& errorText) {
+    EXPECT_EQ(sender, &trading);
+    failures.push_back(errorText);
+  };
+  trading.OnReLoggedIn = [&](TClientTrading*) { ADD_FAILURE() << "reported as logged in"; };
+  peer.DropClient();
+  ASSERT_TRUE(WaitUntil([&] { return !failures.empty(); }));
+  EXPECT_EQ(failures[0], Gbk("帐号不存在,操作失败"));
+  EXPECT_TRUE(log.AnyStartsWith("TClientTrading automatic re-login failed: " + failures[0]));
+}
+
+TEST_F(TradingTest, ReLoginsAfterAPasswordChangeUseTheNewCredential) {
+  customer.password = PasswordCredential("old");
+  Script(tradingcode::kLogin, {{tradingcode::kLoggedIn, ""}});
+  Script(tradingcode::kReLogin, {{tradingcode::kLoggedIn, ""}});
+  Script(tradingcode::kChangePassword, {{tradingcode::kDone, ""}});
+  trading.Link().KeepAliveInterval = 100;
+  Connect();
+  std::int32_t error = 0;
+  ASSERT_TRUE(trading.Login(error));
+  std::string text;
+  ASSERT_TRUE(trading.ChangePassword("c001", kAccountKindCustomer, PasswordCredential("new"), text));
+  EXPECT_EQ(customer.password, PasswordCredential("new"));
+  peer.DropClient();
+  ASSERT_TRUE(WaitUntil([&] { return !RequestsOf(tradingcode::kReLogin).empty(); }));
+  EXPECT_EQ(ReadRecord<TCustomerItem>(RequestsOf(tradingcode::kReLogin)[0]).password, PasswordCredential("new"));
+  // Another account's password (a manager's change) leaves the customer's alone.
+  ASSERT_TRUE(trading.ChangePassword("C002", kAccountKindCustomer, PasswordCredential("other"), text));
+  EXPECT_EQ(customer.password, PasswordCredential("new"));
 }
 
 TEST_F(TradingTest, SwitchingOffStopsTheReconnects) {
@@ -574,8 +623,11 @@ TEST_F(TradingTest, ChangePasswordSendsTheFortyOneByteRecord) {
   EXPECT_EQ(change.Kind, 0);
   EXPECT_EQ(change.Credential, credential);
 
+  EXPECT_EQ(customer.password, credential);
+  customer.password = "kept";
   EXPECT_FALSE(trading.ChangePassword("C001", 0, credential, text));
   EXPECT_EQ(text, Gbk("修改密码失败"));
+  EXPECT_EQ(customer.password, "kept") << "a refused change keeps the old credential";
   EXPECT_FALSE(trading.ChangePassword("C001", 0, credential, text));
   EXPECT_EQ(text, Gbk("未知的错误.")) << "a refusal without a code";
   EXPECT_FALSE(trading.ChangePassword(std::string(20, 'C'), 0, credential, text));
@@ -655,6 +707,24 @@ TEST_F(TradingTest, CustomerAndCompanyPushesKeepTheOnlineFlags) {
   EXPECT_EQ(customer.Balance, 777.0);
 }
 
+TEST_F(TradingTest, ACompanyPushForAnotherCompanyIsIgnored) {
+  customer.CompId = "CO";
+  company.CompId = "CO";
+  company.CName = "own";
+  TCompanyItem top;
+  top.CompId = kTopCompanyId;
+  top.CName = "top";
+  TCompanyItem own = company;
+  own.CName = "renamed";
+  Connect();
+  PushAndSettle(tradingcode::kCompany, RecordBytes(top));
+  EXPECT_EQ(raised["company"], 0);
+  EXPECT_EQ(company.CName, "own");
+  EXPECT_TRUE(log.AnyStartsWith("TClientTrading ignored company push for root"));
+  PushAndWait(tradingcode::kCompany, RecordBytes(own), "company");
+  EXPECT_EQ(company.CName, "renamed");
+}
+
 TEST_F(TradingTest, ProductAndParameterPushesReplaceTheLists) {
   products.Add()->Symbol = "OLD";
   sysParams.Add()->ParamId = "OLD";
@@ -669,6 +739,31 @@ TEST_F(TradingTest, ProductAndParameterPushesReplaceTheLists) {
   PushAndSettle(tradingcode::kSysParams, RecordBytes(param));
   ASSERT_EQ(sysParams.Count(), 1);
   EXPECT_EQ(sysParams.Items(0)->ParamId, "BatchCloseAll");
+}
+
+TEST_F(TradingTest, AProductListPushKeepsSurvivingProductsAndDropsUntradableOnes) {
+  customer.CompId = "CO";
+  TCompParamItem* barred = compParams.Add();
+  barred->CompId = "CO";
+  barred->Symbol = "XAUUSD";
+  barred->CanTrade = 0;
+  products.Add()->Assign(MakeProduct("EURUSD", 0.0001));
+  products.Add()->Assign(MakeProduct("USDJPY", 0.01));
+  products.Items(0)->LastQuoteTime = 42;
+  const TItemHandle<TProductItem> kept(products.Items(0));
+  const TItemHandle<TProductItem> gone(products.Items(1));
+  TProductItem changed = MakeProduct("eurusd", 0.0001);
+  changed.sName = "Euro";
+  Connect();
+  PushAndWait(tradingcode::kProducts,
+              ListBytes(std::vector{MakeProduct("XAUUSD", 0.01), changed, MakeProduct("GBPUSD", 0.0001)}), "products");
+  ASSERT_EQ(products.Count(), 2);
+  EXPECT_EQ(products.Items(0), kept.Get()) << "updated in place";
+  EXPECT_EQ(kept.Get()->sName, "Euro");
+  EXPECT_EQ(kept.Get()->LastQuoteTime, 42);
+  EXPECT_EQ(products.Items(1)->Symbol, "GBPUSD");
+  EXPECT_FALSE(gone);
+  EXPECT_EQ(products.ProductBySymbol("XAUUSD"), nullptr) << "the company may not trade it";
 }
 
 TEST_F(TradingTest, OpenPositionPushesMergeAndRecomputeTheAccount) {
@@ -695,6 +790,37 @@ TEST_F(TradingTest, OpenPositionPushesMergeAndRecomputeTheAccount) {
   PushAndWait(tradingcode::kOpenBills, ListBytes(std::vector{MakeBill("F1", 1), MakeBill("F2", 1)}), "open", 2);
   ASSERT_EQ(openBills.Count(), 2);
   EXPECT_EQ(openBills.Items(0)->BillId, "F1");
+}
+
+TEST_F(TradingTest, FullBillListsAndMergesKeepTheBillsWhoseNumberSurvives) {
+  // A window holds a bill across a wait while each push arrives.
+  struct Case {
+    std::uint16_t code;
+    TCustBills* list;
+    std::int32_t state;
+    const char* event;
+  };
+  for (const Case& c : {Case{tradingcode::kOpenBills, &openBills, kBillStateOpen, "open"},
+                        Case{tradingcode::kPendBills, &pendBills, kBillStatePending, "pending"},
+                        Case{tradingcode::kPendBillsChanged, &pendBills, kBillStatePending, "pending"}}) {
+    c.list->Clear();
+    c.list->Add()->Assign(MakeBill("K1", c.state));
+    c.list->Add()->Assign(MakeBill("K2", c.state));
+    const TItemHandle<TCustBillItem> kept(c.list->Items(0));
+    const TItemHandle<TCustBillItem> gone(c.list->Items(1));
+    TCustBillItem changed = MakeBill("k1", c.state);
+    changed.Qty = 7;
+    const bool merge = c.code == tradingcode::kPendBillsChanged;
+    const int before = raised[c.event];
+    if (!trading.Connected()) Connect();
+    PushAndWait(c.code, ListBytes(std::vector{MakeBill("K3", c.state), changed, MakeBill("K2", merge ? 3 : 9)}),
+                c.event, before + 1);
+    ASSERT_TRUE(kept) << c.code;
+    EXPECT_EQ(kept.Get()->Qty, 7) << c.code;
+    EXPECT_EQ(kept.Get()->Collection(), c.list) << c.code;
+    EXPECT_FALSE(gone) << c.code << ": left the list";
+    EXPECT_EQ(c.list->Count(), 2) << c.code;
+  }
 }
 
 TEST_F(TradingTest, PendingOrderPushesMergeOrReplace) {
@@ -741,12 +867,26 @@ TEST_F(TradingTest, TradeResultPushesGoToTheActiveDialog) {
   Connect();
   const std::string result = TradeResultBytes(kOrderStatusDone, 0, "T42");
   PushAndSettle(tradingcode::kNewOrderResult, result);  // nobody waiting: dropped
-  trading.ActiveDialog = &dialog;
-  for (std::uint16_t code : {tradingcode::kNewOrderResult, tradingcode::kNewOrderResult2, tradingcode::kCloseOrderResult,
-                             tradingcode::kCloseOrderResult2}) {
-    PushAndSettle(code, result);
-    PushAndSettle(code, result.substr(0, 23));
+  {
+    const TActiveDialogScope scope(trading, dialog);
+    EXPECT_EQ(trading.ActiveDialog(), &dialog);
+    for (std::uint16_t code : {tradingcode::kNewOrderResult, tradingcode::kNewOrderResult2,
+                               tradingcode::kCloseOrderResult, tradingcode::kCloseOrderResult2}) {
+      PushAndSettle(code, result);
+      PushAndSettle(code, result.substr(0, 23));
+    }
+    // A dialog opened from this one receives the results until it closes.
+    TDialog inner;
+    {
+      const TActiveDialogScope innerScope(trading, inner);
+      PushAndSettle(tradingcode::kNewOrderResult, result);
+    }
+    EXPECT_EQ(inner.Results.size(), 1u);
+    EXPECT_EQ(trading.ActiveDialog(), &dialog);
   }
+  // Closed on any path: the next result reaches nobody.
+  EXPECT_EQ(trading.ActiveDialog(), nullptr);
+  PushAndSettle(tradingcode::kNewOrderResult, result);
   ASSERT_EQ(dialog.Results.size(), 4u);
   EXPECT_EQ(dialog.Results[0].BillId, "T42");
   EXPECT_EQ(dialog.Results[0].Price, 1.2345);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
 #include <stdexcept>
 
 #include "NetTestSupport.h"
@@ -29,6 +31,9 @@ struct TLinkFixture {
       ++connectedEvents;
     };
     link.OnDisconnected = [this](TIPClientBase*, const std::string&, int) { ++disconnectedEvents; };
+    link.OnLinkDropped = [this](TIPClientBase*, const std::string&, int) { states.push_back("dropped"); };
+    link.OnReconnecting = [this](TIPClientBase*, const std::string&, int) { states.push_back("reconnecting"); };
+    link.OnReconnected = [this](TIPClientBase*, const std::string&, int) { states.push_back("reconnected"); };
     link.OnRecvData = [this](TIPClientBase*, const std::string&, int, const char* data,
                              std::int32_t length) { messages.emplace_back(data, length); };
   }
@@ -45,6 +50,7 @@ struct TLinkFixture {
   std::vector<std::string> messages;
   int connectedEvents = 0;
   int disconnectedEvents = 0;
+  std::vector<std::string> states;  // the connection-state notifications in order
 };
 
 // Lets the bytes written so far travel and be handled.
@@ -229,6 +235,57 @@ TEST(FramedLink, KeepAliveSendsCarriageReturnAndReconnectsADroppedLink) {
   EXPECT_FALSE(f.link.WasConnected());
   EXPECT_FALSE(f.link.KeepAliveRunning()) << "an explicit disconnect ends the retries";
   EXPECT_EQ(f.connectedEvents, 4);
+}
+
+TEST(FramedLink, ConnectionStateNotificationsFollowDropsAndReconnects) {
+  TLinkFixture f(false);
+  f.link.AutoReconnect = true;
+  f.link.KeepAliveInterval = 100;
+  f.Connect();
+  EXPECT_TRUE(f.states.empty()) << "a first connect is no reconnect";
+
+  f.peer.DropClient();
+  ASSERT_TRUE(WaitUntil([&] { return f.states.size() == 3; }));
+  EXPECT_EQ(f.states, (std::vector<std::string>{"dropped", "reconnecting", "reconnected"}));
+  EXPECT_TRUE(f.link.Connected());
+
+  // While the server is gone every attempt reports reconnecting and none reconnected.
+  f.states.clear();
+  f.peer.Close();
+  f.peer.DropClient();
+  ASSERT_TRUE(WaitUntil([&] { return f.states.size() >= 2; }));
+  EXPECT_EQ(f.states[0], "dropped");
+  EXPECT_EQ(f.states[1], "reconnecting");
+  Settle();
+  EXPECT_EQ(std::count(f.states.begin(), f.states.end(), "reconnected"), 0);
+
+  // A disconnect asked for is no drop.
+  f.states.clear();
+  f.link.SetActive(false);
+  TLinkFixture g(false);
+  g.Connect();
+  g.link.SetActive(false);
+  EXPECT_EQ(g.disconnectedEvents, 1);
+  EXPECT_TRUE(g.states.empty());
+  EXPECT_TRUE(f.states.empty());
+}
+
+TEST(FramedLink, SendOnUnconnectedLinkDoesNotEndAConnectUnderWay) {
+  // A "proxy" that never answers keeps the connect pending for the whole time-out.
+  TScriptedPeer silent;
+  silent.Silent = true;
+  TLinkFixture f(false);
+  f.link.FirewallType = TFirewallType::Socks5;
+  f.link.FirewallHost = "127.0.0.1";
+  f.link.FirewallPort = silent.Port();
+  f.link.ConnectTimeOut = 400;
+  bool sendFailed = false;
+  QTimer::singleShot(50, [&] { sendFailed = !f.link.SendData("x", 1); });
+  QElapsedTimer clock;
+  clock.start();
+  f.link.SetActive(true);
+  EXPECT_TRUE(sendFailed);
+  EXPECT_GE(clock.elapsed(), 350) << "the send's 10057 ended the connect";
 }
 
 TEST(FramedLink, SendOnUnconnectedLinkFailsWithoutLoggingTheSocketError) {

@@ -39,6 +39,14 @@ State FeedSlowly(TProxyHandshake& handshake, const std::string& reply, std::stri
 
 }  // namespace
 
+TEST(ProxyHandshake, ConfiguredProxyNumbersMapToTheirTypes) {
+  const std::pair<std::int32_t, TFirewallType> cases[] = {
+      {0, TFirewallType::None},   {1, TFirewallType::Tunnel}, {2, TFirewallType::Socks4},
+      {3, TFirewallType::Socks5}, {4, TFirewallType::None},   {-1, TFirewallType::None},
+  };
+  for (const auto& [proxyIs, type] : cases) EXPECT_EQ(FirewallTypeOf(proxyIs), type) << proxyIs;
+}
+
 TEST(ProxyHandshake, Socks4RequestAndGrant) {
   TProxyHandshake handshake(TFirewallType::Socks4, "127.0.0.1", 4791, "u", "");
   EXPECT_EQ(testsupport::ToHex(handshake.Start()), "04 01 12 b7 7f 00 00 01 75 00");

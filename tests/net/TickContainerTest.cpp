@@ -2,6 +2,7 @@
 // symbol, the fan-out to observers and its failure rules.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "NetTestSupport.h"
@@ -165,6 +166,27 @@ TEST_F(QuoteFeedTest, AfterSetActiveFalseNothingIsStoredOrFannedOut) {
   EXPECT_EQ(last.SymbolText(), "CALLER");
 }
 
+TEST_F(QuoteFeedTest, TheQuoteLinkReportsDropsAndReconnects) {
+  std::vector<std::string> states;
+  for (auto [event, name] : {std::pair{&store.OnLinkDropped, "dropped"}, {&store.OnReconnecting, "reconnecting"},
+                             {&store.OnReconnected, "reconnected"}}) {
+    *event = [&, name = std::string(name)](TTickContainer* sender) {
+      EXPECT_EQ(sender, &store);
+      states.push_back(name);
+    };
+  }
+  store.AddSymbol("MARK", "", 1.0, 0);
+  store.Link().KeepAliveInterval = 100;
+  Start();
+  EXPECT_TRUE(states.empty());
+  peer.DropClient();
+  ASSERT_TRUE(WaitUntil([&] { return states.size() == 3; }));
+  EXPECT_EQ(states, (std::vector<std::string>{"dropped", "reconnecting", "reconnected"}));
+  ASSERT_TRUE(WaitUntil([&] { return peer.HasClient(); }));
+  Feed(QuoteMessage(Quote("EURUSD", 1.25).Encode()));
+  EXPECT_EQ(recorder.Quotes.front().Bid, 1.25) << "quotes flow again";
+}
+
 TEST_F(QuoteFeedTest, AFailedStartIsSwallowed) {
   store.Port = nettest::UnusedPort();
   store.SetActive(true);
@@ -237,6 +259,50 @@ TEST_F(TickStoreTest, GetLastTickTellsKnownFromUnknownSymbols) {
   Deliver({Quote("EURUSD", 1.5), Quote("EURUSD", 1.6)});
   EXPECT_TRUE(store.GetLastTick("EURUSD", last));
   EXPECT_EQ(last.Bid, 1.6);
+}
+
+TEST_F(TickStoreTest, FindLastTickTellsNoQuoteYetFromAQuote) {
+  TQuoteRecord last = Quote("CALLER", 7.0);
+  EXPECT_EQ(store.FindLastTick("USDJPY", last), TTickContainer::TLastTick::UnknownSymbol);
+  EXPECT_EQ(store.FindLastTick("eurusd", last), TTickContainer::TLastTick::NoQuoteYet);
+  EXPECT_EQ(last.SymbolText(), "CALLER");
+  Deliver({Quote("EURUSD", 1.5)});
+  EXPECT_EQ(store.FindLastTick("EURUSD", last), TTickContainer::TLastTick::Quote);
+  EXPECT_EQ(last.Bid, 1.5);
+}
+
+TEST_F(TickStoreTest, ARegistrationEndsWithItsScopeOnEveryPath) {
+  TRecorder view;
+  const auto openAndFail = [&] {
+    const TObserverRegistration registration(store, view);
+    Deliver({Quote("EURUSD", 1.1)});
+    throw std::runtime_error("dialog failed");
+  };
+  EXPECT_THROW(openAndFail(), std::runtime_error);
+  EXPECT_EQ(store.ObserverCount(), 0) << "a window gone on an error path gets no more quotes";
+  Deliver({Quote("EURUSD", 1.2)});
+  EXPECT_EQ(view.Quotes.size(), 1u);
+
+  // Moved into a window's member, reset from inside its own quote, and outliving the store.
+  TObserverRegistration kept;
+  {
+    TObserverRegistration made(store, view);
+    kept = std::move(made);
+  }
+  EXPECT_TRUE(kept.Registered());
+  EXPECT_EQ(store.ObserverCount(), 1);
+  TTickUpdateObserver leaving;
+  TObserverRegistration leavingRegistration(store, leaving);
+  leaving.OnTickUpdate = [&](TTickUpdateObserver*, const TQuoteRecord&) { leavingRegistration.Reset(); };
+  Deliver({Quote("EURUSD", 1.3), Quote("EURUSD", 1.4)});
+  EXPECT_EQ(store.ObserverCount(), 1);
+  EXPECT_EQ(view.Quotes.size(), 3u);
+  {
+    auto shortLived = std::make_unique<TTickContainer>();
+    TObserverRegistration outliving(*shortLived, view);
+    shortLived.reset();
+    EXPECT_FALSE(outliving.Registered());
+  }
 }
 
 TEST_F(TickStoreTest, ObserversRunInRegistrationOrderAndOncePerRegistration) {

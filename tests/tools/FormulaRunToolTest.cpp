@@ -19,6 +19,12 @@ const std::string kBars =
     "\r\n"
     "20240102,1000,1.10,1.40,1.10,1.35\r\n";
 
+// The tool with the engine's own bytes on output, whatever the locale.
+testsupport::TProcessResult RunTool(std::vector<std::string> args, const std::string& input = {}) {
+  args.insert(args.begin(), "--gbk");
+  return testsupport::RunExecutable(kTool, args, input);
+}
+
 class FormulaRunToolTest : public ::testing::Test {
  protected:
   std::string Write(const char* name, const std::string& bytes) {
@@ -46,44 +52,44 @@ class FormulaRunToolTest : public ::testing::Test {
 TEST_F(FormulaRunToolTest, RunsAFileOrStandardInputOverTheBars) {
   const std::string program = "M:MA(C,2);\r\nR:H-L,COLORRED;\r\n";
   const std::string bars = Write("bars.csv", kBars);
-  const auto fromFile = testsupport::RunExecutable(kTool, {"run", Write("f.wfc", program), "--bars", bars});
+  const auto fromFile = RunTool({"run", Write("f.wfc", program), "--bars", bars});
   EXPECT_EQ(fromFile.ExitCode, 0) << fromFile.Err;
   EXPECT_EQ(fromFile.Out, ExpectedTable(program));
   EXPECT_NE(fromFile.Out.find("   1.150000|"), std::string::npos);  // MA of the first two closes
   EXPECT_EQ(fromFile.Err, "");
 
-  const auto fromInput = testsupport::RunExecutable(kTool, {"run", "--bars", bars}, program);
+  const auto fromInput = RunTool({"run", "--bars", bars}, program);
   EXPECT_EQ(fromInput.ExitCode, 0) << fromInput.Err;
   EXPECT_EQ(fromInput.Out, fromFile.Out);
 }
 
 TEST_F(FormulaRunToolTest, SavesAndRunsRawData) {
   const std::string program = "X:EMA(C,2)\r\n";
-  const auto saved = testsupport::RunExecutable(
-      kTool, {"run", "--bars", Write("bars.csv", kBars), "--save-raw", Path("x.bin")}, program);
+  const auto saved = RunTool(
+      {"run", "--bars", Write("bars.csv", kBars), "--save-raw", Path("x.bin")}, program);
   ASSERT_EQ(saved.ExitCode, 0) << saved.Err;
-  const auto replayed = testsupport::RunExecutable(kTool, {"run", "--raw", Path("x.bin")});
+  const auto replayed = RunTool({"run", "--raw", Path("x.bin")});
   EXPECT_EQ(replayed.ExitCode, 0) << replayed.Err;
   EXPECT_EQ(replayed.Out, saved.Out);
   // A program file given with the raw data replaces the saved source.
-  const auto other = testsupport::RunExecutable(
-      kTool, {"run", Write("y.wfc", "Y:C*2"), "--raw", Path("x.bin")});
+  const auto other = RunTool(
+      {"run", Write("y.wfc", "Y:C*2"), "--raw", Path("x.bin")});
   EXPECT_EQ(other.ExitCode, 0) << other.Err;
   EXPECT_EQ(other.Out, ExpectedTable("Y:C*2"));
 }
 
 TEST_F(FormulaRunToolTest, ExitCodesTellWhereItEnded) {
   const std::string bars = Write("bars.csv", kBars);
-  const auto stopped = testsupport::RunExecutable(kTool, {"run", "--bars", bars}, "A:=C\nX:=MA(C,Q)");
+  const auto stopped = RunTool({"run", "--bars", bars}, "A:=C\nX:=MA(C,Q)");
   EXPECT_EQ(stopped.ExitCode, 2);
   EXPECT_EQ(stopped.Out, "");
   EXPECT_EQ(stopped.Err, "stopped at compiled line 2: X:=MA(C,Q)\nq" + Utf8ToGbk("未定义!") + "\n");
 
-  const auto notCompiled = testsupport::RunExecutable(kTool, {"run", "--bars", bars}, "X:=(C");
+  const auto notCompiled = RunTool({"run", "--bars", bars}, "X:=(C");
   EXPECT_EQ(notCompiled.ExitCode, 1);
   EXPECT_EQ(notCompiled.Err, Utf8ToGbk("第 1 行:括号不配匹") + "\n");
 
-  const auto missing = testsupport::RunExecutable(kTool, {"run", Path("none.wfc"), "--bars", bars});
+  const auto missing = RunTool({"run", Path("none.wfc"), "--bars", bars});
   EXPECT_EQ(missing.ExitCode, 1);
 }
 
@@ -94,7 +100,7 @@ TEST_F(FormulaRunToolTest, RefusesBadInput) {
       "date,time,open,high,low,close\n20240102,930,1,1,1,x\n",    // number
       "date,time,open,high,low,close\n20240102,930,1,1,1,1e999\n"};  // out of range
   for (const std::string& csv : cases) {
-    const auto result = testsupport::RunExecutable(kTool, {"run", "--bars", Write("bad.csv", csv)}, "X:C");
+    const auto result = RunTool({"run", "--bars", Write("bad.csv", csv)}, "X:C");
     EXPECT_EQ(result.ExitCode, 1) << csv;
     EXPECT_NE(result.Err, "") << csv;
   }
@@ -106,7 +112,7 @@ TEST_F(FormulaRunToolTest, RefusesBadInput) {
 
 TEST_F(FormulaRunToolTest, LibraryCheckReportsEachFailure) {
   const std::string bars = Write("bars.csv", kBars);
-  const auto shipped = testsupport::RunExecutable(kTool, {"library", "check", "--bars", bars});
+  const auto shipped = RunTool({"library", "check", "--bars", bars});
   EXPECT_EQ(shipped.ExitCode, 0) << shipped.Err;
   EXPECT_NE(shipped.Out.find(", 0 failed\n"), std::string::npos);
 
@@ -116,7 +122,7 @@ TEST_F(FormulaRunToolTest, LibraryCheckReportsEachFailure) {
   library.AddIndicator("BROKEN", "X:=(C");
   ASSERT_TRUE(library.SaveLibrary(Path("lib.ind")));
   const auto checked =
-      testsupport::RunExecutable(kTool, {"library", "check", "--library", Path("lib.ind"), "--bars", bars});
+      RunTool({"library", "check", "--library", Path("lib.ind"), "--bars", bars});
   EXPECT_EQ(checked.ExitCode, 1);
   EXPECT_EQ(checked.Out, "GOOD: ok\n3 definitions, 2 failed\n");
   EXPECT_EQ(checked.Err, "BAD: stopped at compiled line 3 (X:=MA(C,Q)): q" + Utf8ToGbk("未定义!") +

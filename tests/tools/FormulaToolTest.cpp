@@ -19,7 +19,8 @@ struct TToolResult {
 
 TToolResult RunFormulaTool(const QStringList& args, const std::string& input = {}) {
   QProcess process;
-  process.start(QString(VORANT_BIN_DIR) + "/vorant-formula", args);
+  // The engine's own bytes, whatever the locale.
+  process.start(QString(VORANT_BIN_DIR) + "/vorant-formula", QStringList{"--gbk"} + args);
   TToolResult result;
   if (!process.waitForStarted(10000)) return result;
   process.write(input.data(), static_cast<qint64>(input.size()));

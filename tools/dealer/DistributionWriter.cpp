@@ -56,7 +56,8 @@ bool WriteDistributionFile(const std::string& fileName, const TDealerEndpoints& 
   return MakeDistribution(endpoints).SaveToDistributionFile(fileName, error);
 }
 
-bool WriteCntConfigFile(const std::string& fileName, const TDealerEndpoints& endpoints, std::string& error) {
+bool WriteCntConfigFile(const std::string& fileName, const TDealerEndpoints& endpoints, std::string& error,
+                        bool clientDebug) {
   TClientConfig config(nullptr);
   config.ZOR_Host = endpoints.Host;
   config.Trade_Port = endpoints.TradePort;
@@ -77,7 +78,7 @@ bool WriteCntConfigFile(const std::string& fileName, const TDealerEndpoints& end
       file.WriteString("SvrConfig", key, value);
     }
   }
-  file.WriteBool("Client", "Debug", true);
+  file.WriteBool("Client", "Debug", clientDebug);
   if (!file.UpdateFile()) {
     error = "Cannot write " + fileName;
     return false;

@@ -28,8 +28,10 @@ inline constexpr const char* kHelpPagePath = "/help";
 TSoftDistribution MakeDistribution(const TDealerEndpoints& endpoints);
 bool WriteDistributionFile(const std::string& fileName, const TDealerEndpoints& endpoints, std::string& error);
 // Section "SvrConfig" with every connection setting of the client configuration, and "Debug"
-// in section "Client". Other sections of an existing file stay.
-bool WriteCntConfigFile(const std::string& fileName, const TDealerEndpoints& endpoints, std::string& error);
+// in section "Client": off unless clientDebug (the terminal then opens the statement designer
+// and saves its resource table on exit). Other sections of an existing file stay.
+bool WriteCntConfigFile(const std::string& fileName, const TDealerEndpoints& endpoints, std::string& error,
+                        bool clientDebug = false);
 
 // A 24-bit BMP of a horizontal gradient between two $00BBGGRR colours with a lighter band.
 std::string GradientBitmap(int width, int height, std::uint32_t leftColor, std::uint32_t rightColor);

@@ -82,6 +82,30 @@ TCommand FundCommand(double sign, const char* verb) {
   };
 }
 
+// Changes published fields of one record named by keyName; every other parameter names a field.
+using TRecordHook = std::function<bool(const std::string&, const TScenarioParams&, std::string&)>;
+TCommand RecordCommand(const char* what, const char* keyName, TRecordHook TScenarioHooks::*hook) {
+  return [what, keyName, hook](TMarketPrices&, const TScenarioHooks& hooks, TArguments& args, std::string& answer) {
+    const std::string key = args.Text(keyName);
+    if (!args.Ok()) return false;
+    if (!(hooks.*hook)) return NotBound(what, answer);
+    TScenarioParams fields;
+    for (const auto& [name, value] : args.All()) {
+      if (!SameText(name, keyName)) fields.emplace_back(name, Utf8ToGbk(value));
+    }
+    if (fields.empty()) {
+      answer = std::string("no ") + what + " field given";
+      return false;
+    }
+    if (!(hooks.*hook)(key, fields, answer)) return false;
+    answer = std::string(what) + " " + key + " changed";
+    return true;
+  };
+}
+
+// The longest history a correction resends.
+constexpr double kMaxHistoryDays = 3660.0;
+
 const std::map<std::string, TCommand>& CommandTable() {
   static const std::map<std::string, TCommand> table = {
       {"price",
@@ -164,22 +188,20 @@ const std::map<std::string, TCommand>& CommandTable() {
          answer = "parameter " + id + " set";
          return true;
        }},
-      {"product",
+      {"product", RecordCommand("product", "symbol", &TScenarioHooks::SetProduct)},
+      {"company", RecordCommand("company", "id", &TScenarioHooks::SetCompany)},
+      {"history",
        [](TMarketPrices&, const TScenarioHooks& hooks, TArguments& args, std::string& answer) {
-         const std::string symbol = args.Text("symbol");
+         const std::string cust = args.Text("cust");
+         const double days = args.Find("days") ? args.Number("days") : 1.0;
          if (!args.Ok()) return false;
-         if (!hooks.SetProduct) return NotBound("product", answer);
-         // Every other parameter names a published field of the product record.
-         TScenarioParams fields;
-         for (const auto& [name, value] : args.All()) {
-           if (!SameText(name, "symbol")) fields.emplace_back(name, Utf8ToGbk(value));
-         }
-         if (fields.empty()) {
-           answer = "no product field given";
+         if (!(days > 0.0 && days <= kMaxHistoryDays)) {
+           answer = "days must lie between 0 and 3660";
            return false;
          }
-         if (!hooks.SetProduct(symbol, fields, answer)) return false;
-         answer = "product " + symbol + " changed";
+         if (!hooks.CorrectHistory) return NotBound("history", answer);
+         if (!hooks.CorrectHistory(cust, days, answer)) return false;
+         answer = "history of " + cust + " sent";
          return true;
        }},
       {"deposit", FundCommand(1.0, "deposited")},

@@ -24,6 +24,11 @@ struct TScenarioHooks {
   std::function<bool(const std::string& paramId, const std::string& value, std::string& error)> SetSysParam;
   // Change published fields of a product (names as in the record) and push the list (2012).
   std::function<bool(const std::string& symbol, const TScenarioParams& fields, std::string& error)> SetProduct;
+  // Change published fields of a company (names as in the record) and push it (2001) to the
+  // logged-in customers of that company.
+  std::function<bool(const std::string& compId, const TScenarioParams& fields, std::string& error)> SetCompany;
+  // Push the customer's closed trades of the last `days` days as a corrected full list (6022).
+  std::function<bool(const std::string& custId, double days, std::string& error)> CorrectHistory;
   // Book a deposit (positive) or withdrawal (negative) and push the account.
   std::function<bool(const std::string& custId, double amount, const std::string& remark, std::string& error)> Deposit;
 };

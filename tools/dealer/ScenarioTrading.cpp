@@ -6,6 +6,7 @@
 #include "DealerStore.h"
 #include "TradeServer.h"
 #include "core/ToolsUtils.h"
+#include "model/UCompanys.h"
 #include "model/UMails.h"
 #include "model/UProducts.h"
 #include "model/USYSParams.h"
@@ -47,6 +48,24 @@ bool SetFieldFromText(TPersistent& record, const std::string& name, const std::s
     error = name + " cannot be changed";
     return false;
   }
+  return true;
+}
+
+// Changes the named fields of a live record; all are checked on a copy first, so a bad one
+// (or the record's key) changes nothing.
+template <class Record>
+bool ChangeFields(Record& record, const char* keyName, const char* keyError, const TScenarioParams& fields,
+                  std::string& error) {
+  Record changed;
+  changed.Assign(record);
+  for (const auto& [name, value] : fields) {
+    if (SameText(name, keyName)) {
+      error = keyError;
+      return false;
+    }
+    if (!SetFieldFromText(changed, name, value, error)) return false;
+  }
+  record.Assign(changed);
   return true;
 }
 
@@ -95,19 +114,22 @@ void BindScenarioTrading(TScenarioHooks& hooks, TTradeServer& trade, TDealerStor
       error = "unknown product " + symbol;
       return false;
     }
-    // All fields are checked on a copy first, so a bad one changes nothing.
-    TProductItem changed;
-    changed.Assign(*product);
-    for (const auto& [name, value] : fields) {
-      if (SameText(name, "Symbol")) {
-        error = "the symbol of a product cannot be changed";
-        return false;
-      }
-      if (!SetFieldFromText(changed, name, value, error)) return false;
-    }
-    product->Assign(changed);
+    if (!ChangeFields(*product, "Symbol", "the symbol of a product cannot be changed", fields, error)) return false;
     trade.PushProducts(product);
     return true;
+  };
+  hooks.SetCompany = [&trade, &store](const std::string& compId, const TScenarioParams& fields, std::string& error) {
+    TCompanyItem* company = store.FindCompany(compId);
+    if (!company) {
+      error = "unknown company " + compId;
+      return false;
+    }
+    if (!ChangeFields(*company, "CompId", "the id of a company cannot be changed", fields, error)) return false;
+    trade.PushCompany(*company);
+    return true;
+  };
+  hooks.CorrectHistory = [&trade](const std::string& custId, double days, std::string& error) {
+    return trade.PushHistory(custId, days, error);
   };
   hooks.Deposit = [&trade](const std::string& custId, double amount, const std::string& remark, std::string& error) {
     return trade.Deposit(custId, amount, remark, error);

@@ -117,6 +117,30 @@ void TTradeServer::PushProducts(const TProductItem* changed) {
   ForEachLoggedIn([&](TTradeSession& session) { session.SendPush(tradingcode::kProducts, body); });
 }
 
+void TTradeServer::PushCompany(const TCompanyItem& company) {
+  store_.Save(company);
+  const std::string body = RecordBytes(company);
+  ForEachLoggedIn([&](TTradeSession& session) {
+    const TCustomerItem* customer = store_.FindCustomer(session.CustId);
+    if (customer && SameText(customer->CompId, company.CompId)) session.SendPush(tradingcode::kCompany, body);
+  });
+}
+
+bool TTradeServer::PushHistory(const std::string& custId, double days, std::string& error) {
+  if (LoginCount(custId) == 0) {
+    error = custId + " is not logged in";
+    return false;
+  }
+  const TDateTime now = store_.ServerNow();
+  TCustHistorys rows;
+  store_.LoadHistory(custId, now - days, now, {}, rows);
+  const std::string body = ListBytes(rows);
+  ForEachLoggedIn([&](TTradeSession& session) {
+    if (SameText(session.CustId, custId)) session.SendPush(tradingcode::kQueryHistorys, body);
+  });
+  return true;
+}
+
 bool TTradeServer::Deposit(const std::string& custId, double amount, const std::string& description,
                            std::string& error) {
   return engine_.Deposit(custId, amount, description, error);

@@ -18,6 +18,7 @@ class TTradeSession;
 class TMailItem;
 class TSYSParamItem;
 class TProductItem;
+class TCompanyItem;
 
 // Connections served at once; more are refused with a log line.
 inline constexpr int kMaxTradeSessions = 1000;
@@ -42,6 +43,11 @@ class TTradeServer : public QObject {
   // after saving the changed row when one is given.
   void PushSysParams(const TSYSParamItem* changed = nullptr);
   void PushProducts(const TProductItem* changed = nullptr);
+  // Saves the company and pushes it (2001) to the logged-in customers of that company.
+  void PushCompany(const TCompanyItem& company);
+  // Pushes the customer's closed trades of the last `days` days of server time as a full
+  // list (6022); false when the customer is not logged in.
+  bool PushHistory(const std::string& custId, double days, std::string& error);
   // Deposit (positive) or withdrawal (negative); the account is pushed to the customer.
   bool Deposit(const std::string& custId, double amount, const std::string& description, std::string& error);
 

@@ -68,8 +68,10 @@ int main(int argc, char* argv[]) {
                                                                    "naming this dealer's ports and pages.", "file");
   const QCommandLineOption writeCntConfig("write-cntconfig", "Write a CntConfig.ini for a terminal started with "
                                                              "DEBUG.", "file");
+  const QCommandLineOption clientDebug("client-debug", "Turn on [Client] Debug in the written CntConfig.ini "
+                                                      "(statement designer, resource table saved on exit).");
   parser.addOptions({bind, tradePort, quotePort, historyPort, httpPort, db, seed, quoteRate, writeDistribution,
-                     writeCntConfig});
+                     writeCntConfig, clientDebug});
   parser.process(app);
   if (!parser.positionalArguments().isEmpty()) return Fail(kUsageError, "unexpected argument, see --help");
 
@@ -119,7 +121,8 @@ int main(int argc, char* argv[]) {
       !WriteDistributionFile(parser.value(writeDistribution).toStdString(), endpoints, error)) {
     return Fail(kStartError, error);
   }
-  if (parser.isSet(writeCntConfig) && !WriteCntConfigFile(parser.value(writeCntConfig).toStdString(), endpoints, error)) {
+  if (parser.isSet(writeCntConfig) && !WriteCntConfigFile(parser.value(writeCntConfig).toStdString(), endpoints, error,
+                                                            parser.isSet(clientDebug))) {
     return Fail(kStartError, error);
   }
   std::string line = "vorant-dealer listening trade=" + std::to_string(trade.Port()) +

@@ -1,16 +1,18 @@
 #include "RunCommands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <map>
 
+#include "ToolText.h"
 #include "core/ToolsUtils.h"
 #include "formula/FormulaText.h"
 #include "formula/FuncStr.h"
+#include "formula/RawData.h"
 #include "formula/gongsi.h"
 
 namespace {
@@ -19,23 +21,35 @@ constexpr const char* kBarsHeader = "date,time,open,high,low,close";
 constexpr const char* kSeriesNames[] = {"date", "time", "open", "high", "low", "close"};
 constexpr std::uintmax_t kMaxBarsFileSize = 64u * 1024u * 1024u;
 
-void WriteLine(std::FILE* stream, const std::string& bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stream);
-  std::fputc('\n', stream);
+bool ParseNumber(const std::string& text, double& value) {
+  const std::string trimmed = Trim(text);
+  const char* end = trimmed.data() + trimmed.size();
+  const auto result = std::from_chars(trimmed.data(), end, value);
+  return !trimmed.empty() && result.ec == std::errc() && result.ptr == end;
 }
+
+// Messages that a chart would show in a message box go to standard error.
+void ReportMessages(TGS& gs) {
+  gs.OnMessage = [](const std::string& message) { WriteLine(stderr, "message: " + message); };
+}
+
+}  // namespace
 
 int Fail(const std::string& message) {
   WriteLine(stderr, message);
   return 1;
 }
 
-// "--name value" options and the remaining words; false on an option without its value or
-// one that is not known.
 bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& known,
-                  std::map<std::string, std::string>& options, std::vector<std::string>& words) {
+                  std::map<std::string, std::string>& options, std::vector<std::string>& words,
+                  const std::vector<std::string>& flags) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i].rfind("--", 0) != 0) {
       words.push_back(args[i]);
+      continue;
+    }
+    if (std::find(flags.begin(), flags.end(), args[i]) != flags.end()) {
+      options[args[i]] = "1";
       continue;
     }
     if (std::find(known.begin(), known.end(), args[i]) == known.end() || i + 1 >= args.size()) {
@@ -46,19 +60,6 @@ bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::s
     ++i;
   }
   return true;
-}
-
-// The six series of a bars file, column by column.
-struct TBarColumns {
-  std::vector<double> Columns[6];
-  int Count() const { return static_cast<int>(Columns[0].size()); }
-};
-
-bool ParseNumber(const std::string& text, double& value) {
-  const std::string trimmed = Trim(text);
-  const char* end = trimmed.data() + trimmed.size();
-  const auto result = std::from_chars(trimmed.data(), end, value);
-  return !trimmed.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
 bool ReadBars(const std::string& path, TBarColumns& bars, std::string& error) {
@@ -104,12 +105,18 @@ void FeedBars(TGS& gs, const TBarColumns& bars) {
     gs.SetSeries(kSeriesNames[k], bars.Columns[k].data(), bars.Count());
 }
 
-// Messages that a chart would show in a message box go to standard error.
-void ReportMessages(TGS& gs) {
-  gs.OnMessage = [](const std::string& message) { WriteLine(stderr, "message: " + message); };
+bool CompileSource(TGS& gs, const std::string& path) {
+  if (path.empty()) {
+    const std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    return gs.Compile(SourceToGbk(text));
+  }
+  std::string text;
+  // A file that cannot be read gets the compiler's own message.
+  if (!ReadFormulaFile(path, text)) return gs.CompileFile(path);
+  const bool compiled = gs.Compile(text);
+  if (compiled) gs.FormulaFile = path;
+  return compiled;
 }
-
-}  // namespace
 
 int RunCommand(const std::vector<std::string>& args) {
   std::map<std::string, std::string> options;
@@ -119,40 +126,43 @@ int RunCommand(const std::vector<std::string>& args) {
     return Fail("usage: vorant-formula run [FILE] (--bars CSV | --raw FILE.bin) "
                 "[--save-raw FILE.bin]");
 
-  TGS gs;
-  ReportMessages(gs);
+  // The inputs are read first, the program is compiled without them (so compiling runs
+  // nothing) and then runs exactly once over them.
+  TRawData inputs;
   if (options.count("--raw")) {
-    if (!gs.LoadRawData(options["--raw"]))
-      return Fail(options["--raw"] + ": " + gs.LastError);
+    std::string error;
+    if (!ReadRawDataFile(options["--raw"], inputs, error)) return Fail(options["--raw"] + ": " + error);
   } else {
     TBarColumns bars;
     std::string error;
     if (!ReadBars(options["--bars"], bars, error)) return Fail(error);
-    FeedBars(gs, bars);
+    for (std::size_t k = 0; k < 6; ++k) inputs.Series.emplace_back(kSeriesNames[k], bars.Columns[k]);
   }
 
+  TGS gs;
+  ReportMessages(gs);
   bool compiled = true;
-  if (!words.empty()) {
-    compiled = gs.CompileFile(words[0]);
-  } else if (!options.count("--raw")) {
-    const std::string text((std::istreambuf_iterator<char>(std::cin)),
-                           std::istreambuf_iterator<char>());
-    compiled = gs.Compile(text);
-  }
+  if (!words.empty() || !options.count("--raw"))
+    compiled = CompileSource(gs, words.empty() ? std::string() : words[0]);
+  else if (!inputs.Source.empty())
+    compiled = gs.Compile(inputs.Source);
   if (!compiled) return Fail(gs.LastError.empty() ? "compile failed" : gs.LastError);
+  for (const auto& [name, values] : inputs.Series)
+    gs.SetSeries(name, values.data(), static_cast<int>(values.size()));
+  gs.RefValue = inputs.RefValue;
 
-  const int stop = gs.Run();
-  if (stop < 0) return Fail(gs.BarCount() == 0 ? "no bars" : "no compiled lines");
+  // The raw data holds the inputs as the program found them, so a replay gives the same table.
   if (options.count("--save-raw") && !gs.SaveRawData(options["--save-raw"]))
     return Fail("cannot write " + options["--save-raw"]);
+  const int stop = gs.Run();
+  if (stop < 0) return Fail(gs.BarCount() == 0 ? "no bars" : "no compiled lines");
   if (stop < static_cast<int>(gs.CompiledLines.size())) {
     WriteLine(stderr, "stopped at compiled line " + std::to_string(stop + 1) + ": " +
                           gs.CompiledLines[static_cast<std::size_t>(stop)]);
     if (!gs.LastError.empty()) WriteLine(stderr, gs.LastError);
     return 2;
   }
-  const std::string table = gs.ExportText("\n");
-  std::fwrite(table.data(), 1, table.size(), stdout);
+  WriteText(stdout, gs.ExportText("\n"));
   return 0;
 }
 
@@ -171,17 +181,18 @@ int LibraryCheckCommand(const std::vector<std::string>& args) {
   std::string error;
   if (!ReadBars(options["--bars"], bars, error)) return Fail(error);
 
-  // As in a chart: the price pane holds the bars, every indicator runs in a child pane.
-  TGS pricePane;
-  FeedBars(pricePane, bars);
+  // As in a chart: the price pane holds the bars, every indicator runs in a child pane,
+  // compiled before the bars arrive so that it runs once.
   int failures = 0;
   for (const TIndicator& indicator : library) {
+    TGS pricePane;
     TGS pane(&pricePane);
     ReportMessages(pane);
     std::string failure;
     if (!pane.Compile(indicator.ToProgramText())) {
       failure = "does not compile: " + pane.LastError;
     } else {
+      FeedBars(pricePane, bars);
       const int stop = pane.Run();
       const int lines = static_cast<int>(pane.CompiledLines.size());
       if (stop < 0)

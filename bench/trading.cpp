@@ -1,7 +1,8 @@
 // The whole quote path on loopback: compressed quote messages of 10 records from a peer,
-// through the link, the store, the fan-out to the product list, an open list of 200
-// positions (and a pending list) and the account recomputation. Each stage is also measured
-// alone, so the report can give its share of the end-to-end time per quote.
+// through the link, the store, the fan-out to the product list, an open list of positions
+// on 20 symbols (and a pending list) and the account recomputation. Each stage is also
+// measured alone, so the report can give its share of the end-to-end time per quote; the
+// path and the order stages run with 20, 200 and 2000 open positions, for the cost curve.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/ToolsUtils.h"
 #include "model/UCustBillItem.h"
@@ -21,8 +24,7 @@
 
 namespace {
 
-constexpr int kSymbols = 10;
-constexpr int kOpenPositions = 200;
+constexpr int kSymbols = 20;
 constexpr int kPendingOrders = 20;
 constexpr int kQuotesPerMessage = 10;
 constexpr int kMessageVariants = 64;
@@ -41,7 +43,7 @@ struct TQuotePath {
   TTickContainer store;
   std::int64_t quotesSeen = 0;
 
-  TQuotePath() {
+  explicit TQuotePath(int openPositions) {
     for (int i = 0; i < kSymbols; ++i) {
       TProductItem* product = products.Add();
       product->Symbol = SymbolName(i);
@@ -56,7 +58,7 @@ struct TQuotePath {
     customer.PendingBills = &pendBills;
     openBills.Products = &products;
     pendBills.Products = &products;
-    AddBills(openBills, kOpenPositions, kBillStateOpen);
+    AddBills(openBills, openPositions, kBillStateOpen);
     AddBills(pendBills, kPendingOrders, kBillStatePending);
     account.OnTickUpdate = [this](TTickUpdateObserver*, const TQuoteRecord&) {
       customer.RecalcIfChanged(false);
@@ -66,6 +68,7 @@ struct TQuotePath {
     store.AddObserver(&openBills);
     store.AddObserver(&pendBills);
     store.AddObserver(&account);
+    customer.RecalcAccount(false);  // as the login does
   }
 
   static void AddBills(TCustBills& bills, int count, std::int32_t state) {
@@ -91,7 +94,7 @@ std::vector<std::string> MakeBodies() {
     std::string body;
     for (int i = 0; i < kQuotesPerMessage; ++i) {
       TQuoteRecord quote;
-      quote.SetSymbol(SymbolName(i % kSymbols));
+      quote.SetSymbol(SymbolName((variant * kQuotesPerMessage + i) % kSymbols));
       quote.Bid = 1.1 + 0.00001 * (variant * kQuotesPerMessage + i);
       quote.Ask = quote.Bid + 0.0002;
       quote.High = 1.2;
@@ -136,7 +139,7 @@ void SetQuotes(benchmark::State& state, std::int64_t perIteration) {
 // ---- End to end
 
 void BM_QuotePathEndToEnd(benchmark::State& state) {
-  TQuotePath path;
+  TQuotePath path(static_cast<int>(state.range(0)));
   QTcpServer server;
   server.listen(QHostAddress::LocalHost, 0);
   path.store.Host = "127.0.0.1";
@@ -198,29 +201,41 @@ void RunStage(benchmark::State& state, Stage&& stage) {
 }
 
 void BM_Stage_Products(benchmark::State& state) {
-  TQuotePath path;
+  TQuotePath path(static_cast<int>(state.range(0)));
   RunStage(state, [&](const TQuoteRecord& quote) { path.products.TickUpdate(quote); });
 }
 
 void BM_Stage_OrderLists(benchmark::State& state) {
-  TQuotePath path;
+  TQuotePath path(static_cast<int>(state.range(0)));
   RunStage(state, [&](const TQuoteRecord& quote) {
     path.openBills.TickUpdate(quote);
     path.pendBills.TickUpdate(quote);
   });
 }
 
+// What a quote costs the account: the floating result taken again after the open list moved.
 void BM_Stage_Account(benchmark::State& state) {
-  TQuotePath path;
+  TQuotePath path(static_cast<int>(state.range(0)));
+  RunStage(state, [&](const TQuoteRecord&) {
+    path.openBills.Changed = true;
+    path.customer.RecalcIfChanged(false);
+  });
+}
+
+// For comparison: the full recomputation, bill by bill, that every quote used to run.
+void BM_AccountFullRecomputation(benchmark::State& state) {
+  TQuotePath path(static_cast<int>(state.range(0)));
   RunStage(state, [&](const TQuoteRecord&) { path.customer.RecalcAccount(false); });
 }
 
-BENCHMARK(BM_QuotePathEndToEnd)->Unit(benchmark::kMillisecond);
+const std::vector<std::int64_t> kPositionCounts = {20, 200, 2000};
+BENCHMARK(BM_QuotePathEndToEnd)->ArgsProduct({kPositionCounts})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stage_Decompress);
 BENCHMARK(BM_Stage_Store);
-BENCHMARK(BM_Stage_Products);
-BENCHMARK(BM_Stage_OrderLists);
-BENCHMARK(BM_Stage_Account);
+BENCHMARK(BM_Stage_Products)->Arg(200);
+BENCHMARK(BM_Stage_OrderLists)->ArgsProduct({kPositionCounts});
+BENCHMARK(BM_Stage_Account)->ArgsProduct({kPositionCounts});
+BENCHMARK(BM_AccountFullRecomputation)->ArgsProduct({kPositionCounts});
 
 // Prints quotes per second end to end and each stage's share of the time per quote. Rates are
 // per CPU second: everything runs on one thread, so this is the throughput of one core, and
@@ -230,27 +245,45 @@ class ShareReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
+      // With repetitions the median stands for the benchmark.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       const auto rate = run.counters.find("items_per_second");
-      if (rate != run.counters.end() && rate->second.value > 0) rates_[run.benchmark_name()] = rate->second.value;
+      if (rate != run.counters.end() && rate->second.value > 0) rates_[run.run_name.str()] = rate->second.value;
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const auto total = rates_.find("BM_QuotePathEndToEnd");
+    const auto total = rates_.find("BM_QuotePathEndToEnd/200");
     if (total == rates_.end()) return;
     const double totalNs = 1e9 / total->second;
-    std::printf("end to end: %.0f quotes/s (%.0f ns per quote; goal 500000 quotes/s)\n", total->second, totalNs);
+    std::printf("end to end, 200 positions: %.0f quotes/s (%.0f ns per quote; goal 1000000 quotes/s)\n",
+                total->second, totalNs);
     double stagesNs = 0.0;
-    for (const char* stage :
-         {"BM_Stage_Decompress", "BM_Stage_Store", "BM_Stage_Products", "BM_Stage_OrderLists", "BM_Stage_Account"}) {
+    for (const char* stage : {"BM_Stage_Decompress", "BM_Stage_Store", "BM_Stage_Products/200",
+                              "BM_Stage_OrderLists/200", "BM_Stage_Account/200"}) {
       const auto found = rates_.find(stage);
       if (found == rates_.end()) continue;
       const double ns = 1e9 / found->second;
       stagesNs += ns;
-      std::printf("share %-20s %7.1f ns per quote = %5.1f %%\n", stage + 3, ns, 100.0 * ns / totalNs);
+      std::printf("share %-24s %7.1f ns per quote = %5.1f %%\n", stage + 3, ns, 100.0 * ns / totalNs);
     }
-    std::printf("share %-20s %7.1f ns per quote = %5.1f %%\n", "socket and framing", totalNs - stagesNs,
+    std::printf("share %-24s %7.1f ns per quote = %5.1f %%\n", "socket and framing", totalNs - stagesNs,
                 100.0 * (totalNs - stagesNs) / totalNs);
+    // The cost per quote against the number of open positions (goal: flat within 1.5x).
+    for (const char* curve : {"BM_QuotePathEndToEnd", "BM_Stage_OrderLists", "BM_Stage_Account"}) {
+      std::printf("curve %-22s", curve + 3);
+      double first = 0.0;
+      for (const std::int64_t positions : kPositionCounts) {
+        const auto found = rates_.find(std::string(curve) + "/" + std::to_string(positions));
+        if (found == rates_.end()) continue;
+        const double ns = 1e9 / found->second;
+        if (first == 0.0) first = ns;
+        std::printf("  %5lld: %7.1f ns", static_cast<long long>(positions), ns);
+      }
+      const auto last = rates_.find(std::string(curve) + "/" + std::to_string(kPositionCounts.back()));
+      if (first > 0.0 && last != rates_.end()) std::printf("  (2000/20 = %.2f)", 1e9 / last->second / first);
+      std::printf("\n");
+    }
   }
 
  private:

@@ -109,6 +109,7 @@ TCollectionItemEx* TCollectionEx::Place(int index, std::unique_ptr<TCollectionIt
     throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
   }
   item->collection_ = this;
+  ++generation_;
   return items_.insert(items_.begin() + index, std::move(item))->get();
 }
 
@@ -122,11 +123,15 @@ std::unique_ptr<TCollectionItemEx> TCollectionEx::Extract(int index) {
   if (!Items(index)) throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
   std::unique_ptr<TCollectionItemEx> item = std::move(items_[static_cast<std::size_t>(index)]);
   items_.erase(items_.begin() + index);
+  ++generation_;
   item->collection_ = nullptr;
   return item;
 }
 
-void TCollectionEx::Clear() { items_.clear(); }
+void TCollectionEx::Clear() {
+  items_.clear();
+  ++generation_;
+}
 
 void TCollectionEx::Assign(const TPersistent& source) {
   const auto* collection = dynamic_cast<const TCollectionEx*>(&source);
@@ -158,7 +163,9 @@ void TCollectionEx::ReplaceKeepingItems(TCollectionEx& incoming, const TItemKey&
     }
   }
   incoming.items_.clear();
+  ++incoming.generation_;
   items_.swap(result);  // the items whose key is gone are freed with `result`
+  ++generation_;
 }
 
 std::weak_ptr<void> TCollectionItemEx::LifeToken() const {

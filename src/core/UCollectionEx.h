@@ -41,6 +41,7 @@
 //
 // Items(i), Add(), Insert(i) and range-for then yield TSYSParamItem.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -134,6 +135,9 @@ class TCollectionEx : public TPersistent {
   bool TickFlag = false;
 
   int Count() const { return static_cast<int>(items_.size()); }
+  // Changes whenever an item is added, inserted, deleted, extracted or cleared, so that
+  // structures built over the items know when to rebuild.
+  std::uint64_t Generation() const { return generation_; }
   // The item at index; null outside 0..Count()-1 (a push may shrink the list during any
   // nested wait, and no exception may leave a Qt slot). Inline: the quote path visits every
   // bill on every quote.
@@ -176,6 +180,7 @@ class TCollectionEx : public TPersistent {
   TCollectionItemEx* Place(int index, std::unique_ptr<TCollectionItemEx> item);
 
   std::vector<std::unique_ptr<TCollectionItemEx>> items_;
+  std::uint64_t generation_ = 0;
   std::recursive_mutex lock_;
 };
 

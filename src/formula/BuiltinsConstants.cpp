@@ -11,8 +11,9 @@
 namespace builtins {
 namespace {
 
-std::string Format3(const char* format, double value) {
-  char text[64];
+// The fixed-point text of any double: the largest has 309 digits before the point.
+std::string FormatFixed(const char* format, double value) {
+  char text[400];
   std::snprintf(text, sizeof text, format, value);
   return text;
 }
@@ -27,7 +28,7 @@ bool Input(TGS& owner, std::string& target, const std::string&, const TFuncArgs&
 bool Const(TGS& owner, std::string& target, const std::string&, const TFuncArgs& args) {
   TCall call(owner, target, args);
   if (!call.Series(0)) return false;
-  owner.AddConstant(target, Format3("%.3f", call.In(0)[std::max(0, owner.BarCount() - 1)]));
+  owner.AddConstant(target, FormatFixed("%.3f", call.In(0)[std::max(0, owner.BarCount() - 1)]));
   return true;
 }
 
@@ -44,7 +45,7 @@ bool RefDate(TGS& owner, std::string& target, const std::string&, const TFuncArg
   const double wanted = std::trunc(day) + 19000000.0;
   for (int i = 0; i < dates->Count; ++i)
     if (dates->Values[static_cast<std::size_t>(i)] == wanted) {
-      owner.AddConstant(target, Format3("%.3f", call.In(0)[i]));
+      owner.AddConstant(target, FormatFixed("%.3f", call.In(0)[i]));
       break;
     }
   return true;
@@ -71,7 +72,7 @@ bool HostEntry(TGS& owner, std::string& target, const std::string&, const TFuncA
   const THostTables& tables = owner.HostTables();
   const float value = kFinance ? tables.Finance[static_cast<std::size_t>(index)]
                                : tables.DynaInfo[static_cast<std::size_t>(index)];
-  owner.AddConstant(target, Format3("%7.3f", value));
+  owner.AddConstant(target, FormatFixed("%7.3f", value));
   return true;
 }
 

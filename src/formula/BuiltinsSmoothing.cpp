@@ -1,6 +1,7 @@
 // Moving averages and smoothing: MA, EMA, EXPMA, SMA, DMA, WMA, XMA, FORECAST, SLOPE.
 // A window length N ≤ 0 divides by zero in these formulas; such calls give 0 at every bar.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/UGbk.h"
@@ -35,26 +36,34 @@ void ExponentialAverage(const double* x, int count, int n, double* r) {
   }
 }
 
-// Weights 1 … k from the oldest to the newest of the last k = min(i + 1, N) values.
+// Weights 1 … k from the oldest to the newest of the last k = min(i + 1, N) values. The
+// weighted sum slides: each step adds N·X[i] and takes away the plain sum of the window
+// before it; both sums are computed afresh now and then, when the guard finds them stale and
+// while the weighted sum overflows.
 void WeightedAverage(const double* x, int count, int n, double* r) {
   if (ZeroForEmptyWindow(count, n, r)) return;
+  TWindowGuard guard;
   double weighted = 0.0, plain = 0.0;
   for (int i = 0; i < count; ++i) {
+    const double entering = guard.Enter(x[i]);
     if (i < n) {
-      weighted += (i + 1) * x[i];
-      plain += x[i];
-    } else if (i % n == 0) {  // now and then exactly, so rounding does not build up
-      weighted = plain = 0.0;
-      for (int t = 1; t <= n; ++t) {
-        weighted += t * x[i - n + t];
-        plain += x[i - n + t];
-      }
+      weighted += (i + 1) * entering;
+      plain += entering;
     } else {
-      weighted += n * x[i] - plain;
-      plain += x[i] - x[i - n];
+      weighted += n * entering - plain;
+      plain += entering - guard.Leave(x[i - n]);
+      if (i % n == 0 || guard.Stale() || !std::isfinite(weighted)) {
+        guard.Restart();
+        weighted = plain = 0.0;
+        for (int t = 1; t <= n; ++t) {
+          const double value = guard.Enter(x[i - n + t]);
+          weighted += t * value;
+          plain += value;
+        }
+      }
     }
     const double k = std::min(i + 1, n);
-    r[i] = weighted / (k * (k + 1) / 2);
+    r[i] = guard.Total(weighted) / (k * (k + 1) / 2);
   }
 }
 
@@ -125,11 +134,9 @@ bool SmoothedAverage(TGS& owner, std::string& target, const std::string&, const 
     std::fill_n(r, count, 0.0);
     return true;
   }
-  double previous = 0.0;
-  for (int i = 0; i < count; ++i) {
-    previous = Finite((double(m) * x[i] + double(n - m) * previous) / n);
-    r[i] = previous;
-  }
+  if (count == 0) return true;
+  r[0] = Finite(x[0] / n);
+  for (int i = 1; i < count; ++i) r[i] = Finite((double(m) * x[i] + double(n - m) * r[i - 1]) / n);
   return true;
 }
 

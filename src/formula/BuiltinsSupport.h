@@ -2,7 +2,9 @@
 // What the built-in handlers share: reading a call's arguments as series, scalars or
 // integers with the language's failure texts, obtaining the result series without reading
 // an argument that the result overwrites, and the guards that keep arithmetic defined.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,41 +80,86 @@ class TCall {
   std::vector<std::vector<double>> copies_;
 };
 
+// What a running sum over a sliding window cannot carry. Non-finite values stay out of the
+// sums and are counted instead; the absolute mass of the window, against the largest it has
+// had since the sums were last computed afresh, tells when a value large against the rest
+// has left and taken the sums' precision with it.
+class TWindowGuard {
+ public:
+  // The value as the running sums take it: 0 for a non-finite value, which is counted.
+  double Enter(double v) {
+    if (std::fabs(v) <= kLargest) {
+      mass_ += std::fabs(v);
+      peak_ = std::max(peak_, mass_);
+      return v;
+    }
+    Count(v, 1);
+    return 0.0;
+  }
+  double Leave(double v) {
+    if (std::fabs(v) <= kLargest) {
+      mass_ -= std::fabs(v);
+      return v;
+    }
+    Count(v, -1);
+    return 0.0;
+  }
+  // The sums must be computed afresh: the window lost most of its mass (the rounding of
+  // what left may outweigh what is left), or the finite values overflowed.
+  bool Stale() const { return !(mass_ >= peak_ * (1.0 / 64)) || !(mass_ <= kLargest); }
+  // Forget everything; Enter the window's values again.
+  void Restart() { *this = TWindowGuard(); }
+  // What the plain formula's sum gives with the counted values: a positively weighted sum
+  // whose finite part is `finiteSum`.
+  double Total(double finiteSum) const {
+    if (nonFinite_ == 0) return finiteSum;
+    if (nan_ > 0 || (positive_ > 0 && negative_ > 0)) return std::numeric_limits<double>::quiet_NaN();
+    return positive_ > 0 ? HUGE_VAL : -HUGE_VAL;
+  }
+
+ private:
+  static constexpr double kLargest = std::numeric_limits<double>::max();
+  void Count(double v, int step) {
+    nonFinite_ += step;
+    (std::isnan(v) ? nan_ : v > 0 ? positive_ : negative_) += step;
+  }
+  double mass_ = 0.0, peak_ = 0.0;
+  int nonFinite_ = 0, nan_ = 0, positive_ = 0, negative_ = 0;
+};
+
 // Sum of f(x[j]) over a window [lo, hi] whose ends only move forward. Sliding keeps the cost
 // per bar constant; the sum is recomputed exactly once as many values have left the window
-// as it holds, so rounding never builds up beyond one window's worth.
+// as it holds, so rounding never builds up beyond one window's worth, and whenever the guard
+// finds it stale.
 template <typename TValueOf>
 class TSlidingSum {
  public:
   TSlidingSum(const double* x, TValueOf valueOf) : x_(x), valueOf_(valueOf) {}
   double Move(int lo, int hi) {
-    if (lo > hi) {  // empty window
+    if (lo > hi_) {  // no overlap with the previous window (or an empty one)
       lo_ = lo;
       hi_ = lo - 1;
-      sum_ = 0.0;
-      return 0.0;
+      Recompute();
     }
-    if (lo > hi_) {  // no overlap with the previous window
-      lo_ = hi_ = lo;
-      sum_ = valueOf_(x_[lo]);
-      removed_ = 0;
-    }
-    while (hi_ < hi) sum_ += valueOf_(x_[++hi_]);
+    while (hi_ < hi) sum_ += guard_.Enter(valueOf_(x_[++hi_]));
     while (lo_ < lo) {
-      sum_ -= valueOf_(x_[lo_++]);
+      sum_ -= guard_.Leave(valueOf_(x_[lo_++]));
       ++removed_;
     }
-    if (removed_ > hi_ - lo_ + 16) {
-      sum_ = 0.0;
-      for (int j = lo_; j <= hi_; ++j) sum_ += valueOf_(x_[j]);
-      removed_ = 0;
-    }
-    return sum_;
+    if (removed_ > hi_ - lo_ + 16 || guard_.Stale()) Recompute();
+    return guard_.Total(sum_);
   }
 
  private:
+  void Recompute() {
+    guard_.Restart();
+    sum_ = 0.0;
+    for (int j = lo_; j <= hi_; ++j) sum_ += guard_.Enter(valueOf_(x_[j]));
+    removed_ = 0;
+  }
   const double* x_;
   TValueOf valueOf_;
+  TWindowGuard guard_;
   int lo_ = 0, hi_ = -1, removed_ = 0;
   double sum_ = 0.0;
 };

@@ -127,11 +127,20 @@ void TCustBills::DeleteByBillId(std::string_view billId) {
 }
 
 void TCustBills::RecalcBill(TCustBillItem& bill) {
+  // The bill changed (a merge copies every field first): its group and sums may be stale.
+  ++edits_;
+  index_.Invalidate();
   if (!Products) return;
   const TProductItem* product = Products->ProductBySymbol(bill.Symbol);
   if (!product) return;
   bill.RecalcFrom(*product);
   Changed = true;
+}
+
+double TCustBills::FloatingOf(std::string_view custId) {
+  TCollectionLock lock(*this);
+  index_.Refresh(*this);
+  return index_.FloatingOf(custId);
 }
 
 void TCustBills::MergeBills(const TCustBills& source) {
@@ -174,17 +183,21 @@ void TCustBills::TickUpdate(const TQuoteRecord& quote, bool& changed) {
   const std::string_view symbol = quote.SymbolText();
   const TProductItem* product = Products ? Products->ProductBySymbol(symbol) : nullptr;
   if (!product) return;
-  if (kind_ == TCustBillsKind::PendingOrders) {
-    // The price at which each pending order would fill.
-    for (TCustBillItem& bill : *this) {
-      if (SameKey(bill.Symbol, symbol)) bill.ClosePrice = product->MarketPrice(bill.itype == kSideSell);
-    }
-    return;
-  }
   TCollectionLock lock(*this);
-  for (TCustBillItem& bill : *this) {
-    if (!SameKey(bill.Symbol, symbol)) continue;
-    bill.RecalcFrom(*product);
+  index_.Refresh(*this);
+  for (int g = index_.FirstGroupOf(symbol); g >= 0; g = index_.Group(g).NextOfSymbol) {
+    TBillIndex::TGroup& group = index_.Group(g);
+    if (kind_ == TCustBillsKind::PendingOrders) {
+      // The price at which each pending order would fill.
+      for (TCustBillItem* bill : group.Bills) bill->ClosePrice = product->MarketPrice(bill->itype == kSideSell);
+      continue;
+    }
+    double floating = 0.0;
+    for (TCustBillItem* bill : group.Bills) {
+      bill->RecalcFrom(*product);
+      floating += bill->MTMpl;
+    }
+    group.Floating = floating;
     changed = true;
   }
   Changed = changed;

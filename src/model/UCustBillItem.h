@@ -8,6 +8,7 @@
 #include "core/UCollectionEx.h"
 #include "core/UDateTime.h"
 #include "core/UMemDataSet.h"
+#include "model/UBillIndex.h"
 
 class TProductItem;
 class TProducts;
@@ -116,6 +117,11 @@ class TCustBills : public TCollectionOf<TCustBillItem, TCollectionDBEx> {
   void ReplaceBills(TCustBills& incoming);
   // Recomputes one bill from its product's prices and marks the list changed.
   void RecalcBill(TCustBillItem& bill);
+  // Changes whenever bills are added, deleted, merged or recomputed other than by a quote.
+  std::uint64_t ContentVersion() const { return Generation() + edits_; }
+  // The sum of the customer's floating results (MTMpl) as merges and quotes left them,
+  // from the per-symbol sums the quote path keeps.
+  double FloatingOf(std::string_view custId);
 
   void TickUpdate(const TQuoteRecord& quote) override;
   // As above; changed tells whether an open position was recomputed.
@@ -129,6 +135,8 @@ class TCustBills : public TCollectionOf<TCustBillItem, TCollectionDBEx> {
   int IndexUnlocked(std::string_view billId) const;
 
   TCustBillsKind kind_;
+  TBillIndex index_;
+  std::uint64_t edits_ = 0;
 };
 
 class TCustHistoryItem : public TCollectionDBItem {

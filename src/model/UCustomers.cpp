@@ -73,47 +73,56 @@ const TFieldTable& TCustomerItem::ClassFields() {
 
 void TCustomerItem::RecalcAccount(bool includePending) {
   Recalculated = false;
+  basis_.Valid = false;
   if (!OpenBills || !PendingBills) return;
-  std::int64_t qty = 0;
-  std::int64_t amount = 0;
-  std::int32_t count = 0;
-  double margin = 0.0;
-  double comm = 0.0;
-  double premiums = 0.0;
-  double floating = 0.0;
+  TAccountSums sums;
   {
     TCollectionLock lock(*OpenBills);
     for (const TCustBillItem& bill : *OpenBills) {
       if (!SameKey(bill.CustId, CustId)) continue;
-      qty += std::int64_t{bill.Qty} - bill.CloseQty;
-      amount += bill.OpenAmount();
-      margin += bill.usedMrg;
-      comm += bill.Comm;
-      premiums += bill.Prms;
-      floating += bill.MTMpl;
-      ++count;
+      sums.Qty += std::int64_t{bill.Qty} - bill.CloseQty;
+      sums.Amount += bill.OpenAmount();
+      sums.Margin += bill.usedMrg;
+      sums.Comm += bill.Comm;
+      sums.Premiums += bill.Prms;
+      sums.Floating += bill.MTMpl;
+      ++sums.Count;
     }
   }
-  if (includePending || PendBillUseMrg) {
+  const bool pendingCounted = includePending || PendBillUseMrg;
+  if (pendingCounted) {
     TCollectionLock lock(*PendingBills);
     for (const TCustBillItem& bill : *PendingBills) {
       if (!SameKey(bill.CustId, CustId)) continue;
-      margin += bill.usedMrg;
-      ++count;
+      sums.Margin += bill.usedMrg;
+      ++sums.Count;
     }
   }
-  Netpl = floating + comm + premiums;
+  basis_ = {true,           OpenBills, PendingBills, OpenBills->ContentVersion(), PendingBills->ContentVersion(),
+            pendingCounted, CustId,    sums};
+  ApplySums(sums);
+}
+
+bool TCustomerItem::BasisHolds(bool pendingCounted) const {
+  return basis_.Valid && basis_.Open == OpenBills && basis_.Pending == PendingBills &&
+         basis_.OpenVersion == OpenBills->ContentVersion() &&
+         basis_.PendingVersion == PendingBills->ContentVersion() &&
+         basis_.PendingCounted == pendingCounted && basis_.CustId == CustId;
+}
+
+void TCustomerItem::ApplySums(const TAccountSums& sums) {
+  Netpl = sums.Floating + sums.Comm + sums.Premiums;
   Equity = Balance + Netpl - MC;
-  usblMrg = Equity - margin;
-  usedMrgScale = Equity != 0.0 ? RoundTo(margin / Equity * 100.0, -2) : 0.0;
+  usblMrg = Equity - sums.Margin;
+  usedMrgScale = Equity != 0.0 ? RoundTo(sums.Margin / Equity * 100.0, -2) : 0.0;
   usblMrgScale = 100.0 - usedMrgScale;
-  Qty = SaturatedInt32(qty);
-  Amount = SaturatedInt32(amount);
-  usedMrg = margin;
-  Comm = comm;
-  Prms = premiums;
-  MTMpl = floating;
-  OpenTrades = count;
+  Qty = SaturatedInt32(sums.Qty);
+  Amount = SaturatedInt32(sums.Amount);
+  usedMrg = sums.Margin;
+  Comm = sums.Comm;
+  Prms = sums.Premiums;
+  MTMpl = sums.Floating;
+  OpenTrades = sums.Count;
   MinMC = 0.0;
   Mnmt = 0.0;
   Recalculated = true;
@@ -121,9 +130,14 @@ void TCustomerItem::RecalcAccount(bool includePending) {
 
 void TCustomerItem::RecalcIfChanged(bool includePending) {
   Recalculated = false;
-  if (OpenBills && PendingBills && (OpenBills->Changed || PendingBills->Changed)) {
+  if (!OpenBills || !PendingBills || !(OpenBills->Changed || PendingBills->Changed)) return;
+  if (!BasisHolds(includePending || PendBillUseMrg)) {
     RecalcAccount(includePending);
+    return;
   }
+  TAccountSums sums = basis_.Sums;
+  sums.Floating = OpenBills->FloatingOf(CustId);
+  ApplySums(sums);
 }
 
 double TCustomerItem::MarginLevel() const {

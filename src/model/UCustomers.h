@@ -69,14 +69,39 @@ class TCustomerItem : public TCollectionDBItem {
   const TFieldTable* FieldTable() const override { return &ClassFields(); }
 
   // Sums the customer's open positions (and pending orders when asked or flagged) into the
-  // account figures.
+  // account figures: the full computation, bill by bill.
   void RecalcAccount(bool includePending);
-  // RecalcAccount when a quote or merge changed either list.
+  // After a quote or merge changed either list: when only quotes changed the lists since the
+  // last full computation, only the floating result is taken again (from the per-symbol sums
+  // the quote path keeps); otherwise RecalcAccount.
   void RecalcIfChanged(bool includePending);
   // Equity in percent of the margin in use; 0 without margin in use.
   virtual double MarginLevel() const;
   // Contract unit in lots of 100000.
   double UnitLots() const;
+
+ private:
+  struct TAccountSums {
+    std::int64_t Qty = 0, Amount = 0;
+    std::int32_t Count = 0;
+    double Margin = 0.0, Comm = 0.0, Premiums = 0.0, Floating = 0.0;
+  };
+  // What the last full computation read: the lists' versions and its sums, of which all but
+  // the floating result stay valid while only quotes change the lists.
+  struct TAccountBasis {
+    bool Valid = false;
+    const TCustBills* Open = nullptr;
+    const TCustBills* Pending = nullptr;
+    std::uint64_t OpenVersion = 0, PendingVersion = 0;
+    bool PendingCounted = false;
+    std::string CustId;
+    TAccountSums Sums;
+  };
+  bool BasisHolds(bool pendingCounted) const;
+  // The account figures from the sums.
+  void ApplySums(const TAccountSums& sums);
+
+  TAccountBasis basis_;
 };
 
 class TCustomers : public TCollectionOf<TCustomerItem, TCollectionDBEx> {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 
 #include "core/ToolsUtils.h"
 #include "core/URounding.h"
@@ -20,6 +21,22 @@ constexpr std::int32_t kCrossQuote = 3;    // converted through reference symbol
 constexpr std::int32_t kOtherQuote = 4;    // treated like a direct quote
 
 constexpr int kRateExponent = -4;
+
+// UnixNow() for the quotes: it rounds the local time to the nearest second, so it changes
+// only where the time crosses half a second; within each half second of the coarse real-time
+// clock (a few milliseconds behind at most) its first reading stands.
+std::int64_t QuoteTime() {
+  thread_local std::int64_t window = -1;
+  thread_local std::int64_t value = 0;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  const std::int64_t current = std::int64_t{now.tv_sec} * 2 + (now.tv_nsec >= 500000000 ? 1 : 0);
+  if (current != window) {
+    window = current;
+    value = UnixNow();
+  }
+  return value;
+}
 
 }  // namespace
 
@@ -122,6 +139,21 @@ int TProducts::RemoveUntradable(const TCompParams& params, std::string_view comp
 }
 
 TProductItem* TProducts::FindUnlocked(std::string_view symbol) const {
+  std::uint64_t key = 0;
+  if (PackQuoteSymbol(symbol, key)) {
+    if (indexedGeneration_ != Generation()) {
+      firstOfSymbol_.Clear();
+      for (int i = 0; i < Count(); ++i) {
+        std::uint64_t productKey = 0;
+        if (PackQuoteSymbol(Items(i)->Symbol, productKey)) firstOfSymbol_.TryAdd(productKey, i);
+      }
+      indexedGeneration_ = Generation();
+    }
+    if (const int first = firstOfSymbol_.Find(key); first >= 0) {
+      TProductItem* product = Items(first);
+      if (SameKey(product->Symbol, symbol)) return product;
+    }
+  }
   for (TProductItem& product : *this) {
     if (SameKey(product.Symbol, symbol)) return &product;
   }
@@ -210,7 +242,7 @@ void TProducts::TickUpdate(const TQuoteRecord& quote) {
   TCollectionLock lock(*this);
   TProductItem* product = FindUnlocked(quote.SymbolText());
   if (!product) return;
-  const std::int64_t now = UnixNow();
+  const std::int64_t now = QuoteTime();
   LastQuoteTime = now;
   product->LastQuoteTime = now;
   product->LastDirection = quote.Direction;

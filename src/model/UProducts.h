@@ -6,6 +6,7 @@
 
 #include "core/UCollectionEx.h"
 #include "core/URounding.h"
+#include "model/UKeyCompare.h"
 
 class TCompParams;
 
@@ -98,4 +99,10 @@ class TProducts : public TCollectionOf<TProductItem, TCollectionDBEx> {
  private:
   TProductItem* FindUnlocked(std::string_view symbol) const;
   void UpdateRates(TProductItem& product) const;
+
+  // The first product of each symbol a quote can name, by its packed symbol; rebuilt when
+  // products are added or removed. A product's Symbol is read at rebuilding: a symbol
+  // changed in place later is still found (by a scan), though not as the first.
+  mutable TPackedSymbolMap firstOfSymbol_;
+  mutable std::uint64_t indexedGeneration_ = ~std::uint64_t{0};
 };

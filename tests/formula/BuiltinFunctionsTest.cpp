@@ -34,8 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"X:=EMA(C,1)", k31254, k31254},
         TCase{"X:=EMA(C,3)", k12345, {1, 2, 8.0 / 3, 10.0 / 3, (10 + 2 * 10.0 / 3) / 4}},
         TCase{"X:=EXPMA(C,3)", k12345, {1, 2, 8.0 / 3, 10.0 / 3, (10 + 2 * 10.0 / 3) / 4}},
-        // SMA starts from X[0] / N.
+        // SMA starts from X[0] / N, whatever the weight M.
         TCase{"X:=SMA(C,3,1)", {1, 2, 3}, {1.0 / 3, 8.0 / 9, (3 + 2 * 8.0 / 9) / 3}},
+        TCase{"X:=SMA(C,5,2)", {10, 20, 5}, {2, 9.2, (2 * 5 + 3 * 9.2) / 5}},
         TCase{"X:=DMA(C,0.5)", {1, 2, 3}, {1, 1.5, 2.25}},
         TCase{"X:=WMA(C,3)", k12345, {1, 5.0 / 3, 14.0 / 6, 20.0 / 6, 26.0 / 6}},
         TCase{"X:=XMA(C,3)", k12345, {1.5, 2, 3, 4, 4.5}},
@@ -151,6 +152,18 @@ TEST_F(TFormulaTest, ConstantMakingFunctions) {
   EXPECT_EQ(Constant("f"), "  0.000");
   double value = 0;
   EXPECT_FALSE(Gs.ResolveScalar("f", value));  // the spaces keep it from being a number
+}
+
+// Constants keep every digit of any double, however long its fixed-point text.
+TEST_F(TFormulaTest, ConstantsOfHugeValuesReadBackExactly) {
+  Feed(Gs, FlatBars({-1e80, 2.5, 1e300}));  // dated 2024-01-02 onwards
+  ASSERT_EQ(RunProgram("K:=CONST(C);D:=REFDATE(C,1240102)"), 2) << Gs.LastError;
+  for (const auto& [name, expected] : {std::pair{"k", 1e300}, std::pair{"d", -1e80}}) {
+    double value = 0;
+    ASSERT_TRUE(Gs.ResolveScalar(name, value)) << Constant(name);
+    EXPECT_EQ(value, expected) << name;
+    EXPECT_EQ(Constant(name).substr(Constant(name).size() - 4), ".000") << name;
+  }
 }
 
 TEST_F(TFormulaTest, RefDateWithoutMatchLeavesTheTargetUndefined) {

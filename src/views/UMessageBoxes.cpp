@@ -6,11 +6,27 @@
 
 #include "core/UGbk.h"
 
+namespace {
+TMessageBoxHook& Hook() {
+  static TMessageBoxHook hook;
+  return hook;
+}
+}  // namespace
+
+TMessageBoxScope::TMessageBoxScope(TMessageBoxHook hook) : previous_(std::move(Hook())) { Hook() = std::move(hook); }
+
+TMessageBoxScope::~TMessageBoxScope() { Hook() = std::move(previous_); }
+
 void ShowInfo(QWidget* owner, const std::string& text) {
+  if (Hook()) {
+    Hook()(TMessageKind::Info, text);
+    return;
+  }
   QMessageBox::information(owner, QStringLiteral("信息"), GbkToQString(text), QMessageBox::Ok);
 }
 
 bool AskYesNo(QWidget* owner, const std::string& text) {
+  if (Hook()) return Hook()(TMessageKind::Question, text);
   return QMessageBox::question(owner, QStringLiteral("询问"), GbkToQString(text),
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Message boxes and the "open an address" helper of the user interface.
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -12,3 +13,18 @@ bool AskYesNo(QWidget* owner, const std::string& text);
 void OpenURL(const std::string& address);
 // The address OpenURL opens, or "" for an empty one.
 std::string NormalizeURL(const std::string& address);
+
+// Stands in for the boxes while it lives (tests): every box is handed to the hook instead of
+// being shown, and a question takes the hook's answer. The hook before it returns at the end.
+enum class TMessageKind { Info, Question };
+using TMessageBoxHook = std::function<bool(TMessageKind kind, const std::string& text)>;
+class TMessageBoxScope {
+ public:
+  explicit TMessageBoxScope(TMessageBoxHook hook);
+  ~TMessageBoxScope();
+  TMessageBoxScope(const TMessageBoxScope&) = delete;
+  TMessageBoxScope& operator=(const TMessageBoxScope&) = delete;
+
+ private:
+  TMessageBoxHook previous_;
+};

@@ -7,11 +7,14 @@
 
 #include "core/UGbk.h"
 #include "model/UCustomers.h"
+#include "model/USoftDistribution.h"
 #include "views/UDialogInput.h"
 #include "views/UMessageBoxes.h"
 
 namespace {
 
+// UserRegType: registration on the dealer's web page.
+constexpr std::int32_t kRegisterOnWebPage = 1;
 // The account kind of a practice account.
 constexpr std::int32_t kPracticeAccount = 0;
 
@@ -192,4 +195,14 @@ bool ShowRegistration(TTerminalContext& context, TClientTrading& trading, const 
   frm.exec();
   accountNo = frm.AccountNo();
   return !accountNo.empty();
+}
+
+bool OpenRegistration(TTerminalContext& context, TClientTrading& trading, const TPrepareRegistration& prepare,
+                      std::string& accountNo, QWidget* parent) {
+  accountNo.clear();
+  if (context.Distribution && context.Distribution->UserRegType == kRegisterOnWebPage) {
+    OpenURL(context.Distribution->UserRegUrl);
+    return false;
+  }
+  return ShowRegistration(context, trading, prepare, accountNo, parent);
 }

@@ -61,6 +61,11 @@ class TfrmCustRegister : public TfrmBaseDlgEx {
 bool ShowRegistration(TTerminalContext& context, TClientTrading& trading, const TPrepareRegistration& prepare,
                       std::string& accountNo, QWidget* parent = nullptr);
 
+// The login dialog's registration link: with the distribution's UserRegType 1 the dealer's
+// registration page opens in the desktop's browser (false); otherwise ShowRegistration.
+bool OpenRegistration(TTerminalContext& context, TClientTrading& trading, const TPrepareRegistration& prepare,
+                      std::string& accountNo, QWidget* parent = nullptr);
+
 // A resource text with each "%s" replaced by the next argument, in order; other "%" stay.
 // Resource texts come from a language file, so they never reach printf.
 std::string FormatResText(const std::string& pattern, std::initializer_list<std::string> args);

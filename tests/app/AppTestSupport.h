@@ -3,7 +3,7 @@
 // with the terminal context the account windows take; and a catcher for message boxes.
 #include <QObject>
 #include <QString>
-#include <QTimer>
+#include <QUrl>
 #include <string>
 #include <vector>
 
@@ -39,14 +39,16 @@ struct TDealerSession : TDealerSide, TContextRig {
   bool Close(const std::string& billId, std::int32_t qty);
 };
 
-// Answers every message box that opens while it lives, keeping their texts (UTF-8).
-class TMessageBoxCatcher : public QObject {
+// Catches the addresses the program opens in the desktop's browser while it lives.
+class TUrlCatcher : public QObject {
+  Q_OBJECT
  public:
-  TMessageBoxCatcher();
-  std::vector<std::string> Texts;
+  TUrlCatcher();
+  ~TUrlCatcher() override;
+  std::vector<QString> Urls;
 
- private:
-  QTimer timer_;
+ public slots:
+  void Open(const QUrl& url);
 };
 
 }  // namespace apptest

@@ -82,7 +82,8 @@ TfrmAbout::TfrmAbout(TTerminalContext& context, QWidget* parent)
   face->addLayout(top);
   face->addWidget(Image1);
   face->addWidget(Label14);
-  face->addWidget(Label2, 1);
+  face->addWidget(Label2);
+  face->addStretch(1);
   face->addWidget(Label1);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -30,7 +30,7 @@ TfrmStatementPreview::TfrmStatementPreview(const TStatementReport& report, QWidg
   setWindowTitle(QStringLiteral("客户报表"));
   std::string error;
   report_.BuildDocument(document_, error);
-  connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { document_.print(printer); });
+  connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { PaintPages(document_, *printer); });
   if (auto* toolBar = findChild<QToolBar*>()) {
     toolBar->addSeparator();
     QAction* pdf = toolBar->addAction(QStringLiteral("Save as PDF"));

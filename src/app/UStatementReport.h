@@ -43,6 +43,8 @@ class TStatementReport {
  public:
   // The layout in use: the module's built-in one until a file is loaded.
   std::string Layout;
+  // The statement's name for window titles (UTF-8).
+  std::string Title = "客户报表";
   // The file the layout came from; the designer saves there. Empty for the built-in layout.
   std::string LayoutFileName;
 

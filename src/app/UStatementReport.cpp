@@ -390,6 +390,8 @@ bool TStatementReport::BuildDocument(QTextDocument& document, std::string& error
 bool TStatementReport::BuildDocument(const std::string& layout, QTextDocument& document, std::string& error) const {
   std::string html;
   const bool ok = RenderHtml(layout, html, error);
+  // Nobody edits a statement: recording its construction for undo only costs time.
+  document.setUndoRedoEnabled(false);
   document.setHtml(QString::fromUtf8(ok ? html : ErrorPage(error)));
   return ok;
 }

@@ -22,13 +22,13 @@
 #include <QVBoxLayout>
 #include <chrono>
 
+#include "app/UAppDM.h"
 #include "app/UDesktopTools.h"
 #include "app/UExplorerLayout.h"
 #include "app/UPaymentPages.h"
 #include "app/UStaleQuoteGrid.h"
 #include "app/UStatusLine.h"
 #include "core/ToolsUtils.h"
-#include "core/UClientConfig.h"
 #include "core/UGbk.h"
 #include "core/USysDebugLog.h"
 #include "model/UCustBillItem.h"
@@ -83,7 +83,7 @@ Child* Fill(QWidget* panel, Child* child) {
 
 }  // namespace
 
-TfrmExplorer::TfrmExplorer(TTerminalContext& context, QWidget* parent) : QMainWindow(parent), context_(context) {
+TfrmExplorer::TfrmExplorer(TAppDM& dm, QWidget* parent) : QMainWindow(parent), dm_(dm), context_(dm.Context()) {
   setObjectName(QStringLiteral("frmExplorer"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   resize(1024, 700);
@@ -124,14 +124,31 @@ TfrmExplorer::TfrmExplorer(TTerminalContext& context, QWidget* parent) : QMainWi
   ShowServerClock();
 }
 
-TfrmExplorer::~TfrmExplorer() {
+TfrmExplorer::~TfrmExplorer() { Detach(); }
+
+void TfrmExplorer::Detach() {
+  if (detached_) return;
+  detached_ = true;
   idleTimer_.stop();
   statusTimer_.stop();
   healthTimer_.stop();
   tickRegistration_.Reset();
   tickObserver_.OnTickUpdate = nullptr;
-  UnbindTradingEvents();
   if (newsGrid_) newsGrid_->StopNews();
+  if (TClientTrading* trading = context_.Trading) {
+    for (TClientTrading::TNotifyEvent* event :
+       {&trading->OnProductsChanged, &trading->OnCustomerChanged, &trading->OnOpenBillsChanged,
+        &trading->OnPendBillsChanged, &trading->OnHistorysChanged, &trading->OnMailsChanged, &trading->OnLoginEnded,
+        &trading->OnLinkDropped, &trading->OnReconnecting, &trading->OnReconnected, &trading->OnReLoggedIn}) {
+      *event = nullptr;
+    }
+    trading->OnReLoginFailed = nullptr;
+  }
+  if (context_.Ticks) {
+    context_.Ticks->OnLinkDropped = nullptr;
+    context_.Ticks->OnReconnecting = nullptr;
+    context_.Ticks->OnReconnected = nullptr;
+  }
 }
 
 // ---- Creation.
@@ -473,23 +490,6 @@ void TfrmExplorer::BindTradingEvents() {
   trading->OnLoginEnded = [this](TClientTrading*) { ForceExit(); };
 }
 
-void TfrmExplorer::UnbindTradingEvents() {
-  TClientTrading* trading = context_.Trading;
-  if (trading == nullptr) return;
-  for (TClientTrading::TNotifyEvent* event :
-       {&trading->OnProductsChanged, &trading->OnCustomerChanged, &trading->OnOpenBillsChanged,
-        &trading->OnPendBillsChanged, &trading->OnHistorysChanged, &trading->OnMailsChanged, &trading->OnLoginEnded,
-        &trading->OnLinkDropped, &trading->OnReconnecting, &trading->OnReconnected, &trading->OnReLoggedIn}) {
-    *event = nullptr;
-  }
-  trading->OnReLoginFailed = nullptr;
-  if (context_.Ticks) {
-    context_.Ticks->OnLinkDropped = nullptr;
-    context_.Ticks->OnReconnecting = nullptr;
-    context_.Ticks->OnReconnected = nullptr;
-  }
-}
-
 void TfrmExplorer::BindLinkEvents() {
   if (TClientTrading* trading = context_.Trading) {
     trading->OnLinkDropped = [this](TClientTrading*) { health_.SetState(TLinkKind::Trade, TLinkState::Dropped); };
@@ -525,34 +525,18 @@ void TfrmExplorer::TimerIdle() {
     sellText_ = context_.Resources->GetRes("", "Sell", Utf8ToGbk("卖出"));
     buyText_ = context_.Resources->GetRes("", "Buy", Utf8ToGbk("买入"));
   }
-  StartQuoteFeed();
+  // The collections take each quote before this window does.
+  dm_.RegisterTickObservers();
+  if (context_.Ticks) tickRegistration_ = TObserverRegistration(*context_.Ticks, tickObserver_);
+  feedStartMs_ = MonotonicMs();
+  dm_.StartQuotes(true);
+  if (context_.Ticks) {
+    health_.SetState(TLinkKind::Quote, context_.Ticks->Connected() ? TLinkState::Connected : TLinkState::Dropped);
+  }
   if (context_.Trading) context_.Trading->PostClientReady();
   // The chart area opens its first chart here.
   newsGrid_->StartNews();
   Action("actTrade_CloseALL")->setVisible(context_.BatchCloseAll);
-}
-
-void TfrmExplorer::StartQuoteFeed() {
-  TTickContainer* ticks = context_.Ticks;
-  if (ticks == nullptr) return;
-  // The collections take each quote before this window does.
-  for (TCollectionEx* observer : std::initializer_list<TCollectionEx*>{context_.Products, context_.OpenBills,
-                                                                       context_.PendBills}) {
-    if (observer) ticks->AddObserver(observer);
-  }
-  tickRegistration_ = TObserverRegistration(*ticks, tickObserver_);
-  if (const TClientConfig* config = context_.Config) {
-    ticks->Host = config->ZOR_Host;
-    ticks->Port = config->Tick_Port;
-    ticks->FirewallType = FirewallTypeOf(config->ProxyIs);
-    ticks->FirewallHost = config->ProxyHost;
-    ticks->FirewallPort = config->ProxyPort;
-    ticks->FirewallUser = config->ProxyUser;
-    ticks->FirewallPassword = config->ProxyPassword;
-  }
-  feedStartMs_ = MonotonicMs();
-  ticks->SetActive(true);
-  health_.SetState(TLinkKind::Quote, ticks->Connected() ? TLinkState::Connected : TLinkState::Dropped);
 }
 
 void TfrmExplorer::HandleQuote(const TQuoteRecord& quote) {
@@ -752,9 +736,7 @@ void TfrmExplorer::TradeCloseAll() {
   }
 }
 
-void TfrmExplorer::AccountRefresh() {
-  if (context_.Trading && context_.Customer) context_.Trading->PostRefreshAccount(context_.Customer->CustId);
-}
+void TfrmExplorer::AccountRefresh() { dm_.RefreshAccount(); }
 
 void TfrmExplorer::AccountInfo() { WriteLog("Account dialog not available"); }
 
@@ -819,6 +801,8 @@ void TfrmExplorer::closeEvent(QCloseEvent* event) {
     }
   }
   SaveLayout();
+  // The data module may go before the window itself is deleted.
+  Detach();
   event->accept();
 }
 

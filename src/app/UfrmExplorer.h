@@ -29,13 +29,14 @@ class TQJPendOrderGridS;
 class TQJRSSNewsGrid;
 class TQJRatePanel;
 class TStaleQuoteGrid;
+class TAppDM;
 struct TPaymentTarget;
 struct TQuoteRecord;
 struct TTerminalContext;
 
 class TfrmExplorer : public QMainWindow {
  public:
-  explicit TfrmExplorer(TTerminalContext& context, QWidget* parent = nullptr);
+  explicit TfrmExplorer(TAppDM& dm, QWidget* parent = nullptr);
   ~TfrmExplorer() override;
 
   // Dialogs the actions and views open.
@@ -93,10 +94,10 @@ class TfrmExplorer : public QMainWindow {
   void CreatePanels();
   void CreateViews();
   void BindTradingEvents();
-  void UnbindTradingEvents();
+  // Leaves the quote fan-out and the notifications; the window then touches no data module object.
+  void Detach();
   void BindLinkEvents();
   void TimerIdle();
-  void StartQuoteFeed();
   void RefreshProducts();
   void FlushStatusLine();
   void PlaceStatusButton();
@@ -130,6 +131,7 @@ class TfrmExplorer : public QMainWindow {
   void RestoreLayout();
   void SaveLayout() const;
 
+  TAppDM& dm_;
   TTerminalContext& context_;
   TConnectionHealth health_;
 
@@ -182,5 +184,5 @@ class TfrmExplorer : public QMainWindow {
   std::string sellText_, buyText_;
   std::int64_t feedStartMs_ = 0;
   bool forcedExit_ = false;
-  bool closing_ = false;
+  bool detached_ = false;
 };

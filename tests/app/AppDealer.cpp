@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "DealerStore.h"
+#include "DistributionWriter.h"
 #include "HttpServer.h"
 #include "MarketPrices.h"
 #include "OrderEngine.h"
@@ -60,6 +61,16 @@ bool TAppDealer::Listen() {
 bool TAppDealer::RunScenario(const std::string& command,
                              const std::vector<std::pair<std::string, std::string>>& params, std::string& answer) {
   return parts_->Scenario->Run(command, params, answer);
+}
+
+bool TAppDealer::WriteTerminalFiles(const std::string& folder, std::string& error) const {
+  TDealerEndpoints endpoints;
+  endpoints.TradePort = tradePort_;
+  endpoints.QuotePort = quotePort_;
+  endpoints.HistoryPort = 0;
+  endpoints.HttpPort = httpPort_;
+  return WriteCntConfigFile(folder + "/CntConfig.ini", endpoints, error) &&
+         WriteDistributionFile(folder + "/Distribution.dst", endpoints, error);
 }
 
 void TAppDealer::Vanish() {

@@ -22,6 +22,8 @@ class TAppDealer {
   std::uint16_t HttpPort() const { return httpPort_; }
   bool RunScenario(const std::string& command, const std::vector<std::pair<std::string, std::string>>& params,
                    std::string& answer);
+  // Writes "CntConfig.ini" and "Distribution.dst" naming this dealer into the folder.
+  bool WriteTerminalFiles(const std::string& folder, std::string& error) const;
   // The servers go away (every connection drops) and listen again on the same ports.
   void Vanish();
   bool ComeBack();

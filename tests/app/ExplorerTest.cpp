@@ -15,8 +15,12 @@
 #include "TestSupport.h"
 #include "app/UStaleQuoteGrid.h"
 #include "core/UGbk.h"
+#include "model/UCustBillItem.h"
+#include "net/UTickContainer.h"
+#include "views/UMessageBoxes.h"
 #include "model/UCustomers.h"
 #include "model/UProducts.h"
+#include "model/USYSResources.h"
 #include "views/UQJAccountInfoGrid.h"
 #include "views/UQJHistOrderGrid.h"
 #include "views/UQJOrderGridS.h"
@@ -30,8 +34,25 @@ using testsupport::WaitUntil;
 
 namespace {
 
+// Records every question and answers it; the exit question is the only one the window asks.
+struct TQuestions {
+  explicit TQuestions(bool answer, std::function<void()> whileAsked = {})
+      : hooks({{}, [this, answer, whileAsked](QWidget*, const std::string& text) {
+                 texts << GbkToQString(text);
+                 if (whileAsked) whileAsked();
+                 return answer;
+               }, {}}) {}
+  QStringList texts;
+  TScopedMessageBoxHooks hooks;
+};
+
 class ExplorerTest : public ::testing::Test, protected apptest::TExplorerRig {
  protected:
+  TCustomerItem& customer = *dm.Customer;
+  TCustBills& openBills = *dm.OpenBills;
+  TProducts& products = *dm.Products;
+  TTickContainer& ticks = *dm.Ticks;
+
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(LogIn(kPractice, kPracticePassword, error)) << error;
@@ -108,38 +129,37 @@ TEST_F(ExplorerTest, TheStatusButtonKeepsClearOfALongAccountLine) {
 
 TEST_F(ExplorerTest, EndOfLoginFromTheServerEndsTheProgramWithoutAQuestion) {
   TfrmExplorer& window = ShowWindow();
-  apptest::TBoxAnswerer answerer(QMessageBox::No);
+  TQuestions questions(false);
   ASSERT_TRUE(Scenario("endlogin", {{"cust", kPractice}}));
   ASSERT_TRUE(WaitUntil([&] { return terminated; }));
   EXPECT_TRUE(window.ForcedExit());
   EXPECT_FALSE(window.isVisible());
-  EXPECT_TRUE(answerer.Texts().isEmpty()) << answerer.Texts().join('|').toStdString();
+  EXPECT_TRUE(questions.texts.isEmpty()) << questions.texts.join('|').toStdString();
 }
 
 TEST_F(ExplorerTest, EndOfLoginWhileTheExitQuestionIsOpenStillEndsTheProgram) {
   TfrmExplorer& window = ShowWindow();
-  bool pushed = false;
   // The question is answered No only after the server ended the login behind it.
-  apptest::TBoxAnswerer answerer(QMessageBox::No, [&] {
-    if (!pushed) pushed = Scenario("endlogin", {{"cust", kPractice}});
-    return terminated;
+  TQuestions questions(false, [&] {
+    ASSERT_TRUE(Scenario("endlogin", {{"cust", kPractice}}));
+    ASSERT_TRUE(WaitUntil([&] { return terminated; }));
   });
   window.close();
   EXPECT_TRUE(terminated);
   EXPECT_FALSE(window.isVisible());
-  EXPECT_EQ(answerer.Texts().size(), 1);
+  EXPECT_EQ(questions.texts.size(), 1);
 }
 
 TEST_F(ExplorerTest, ExitAsksFirstAndNoKeepsTheWindow) {
   TfrmExplorer& window = ShowWindow();
   {
-    apptest::TBoxAnswerer answerer(QMessageBox::No);
+    TQuestions questions(false);
     window.Action("actSysExit")->trigger();
-    ASSERT_EQ(answerer.Texts().size(), 1);
-    EXPECT_EQ(answerer.Texts()[0], QStringLiteral("你确定退出 %1 ?").arg(QGuiApplication::applicationDisplayName()));
+    ASSERT_EQ(questions.texts.size(), 1);
+    EXPECT_EQ(questions.texts[0], QStringLiteral("你确定退出 %1 ?").arg(QGuiApplication::applicationDisplayName()));
     EXPECT_TRUE(window.isVisible());
   }
-  apptest::TBoxAnswerer answerer(QMessageBox::Yes);
+  TQuestions questions(true);
   window.close();
   EXPECT_FALSE(window.isVisible());
   EXPECT_FALSE(terminated) << "a closed main window ends the program the usual way";
@@ -147,7 +167,7 @@ TEST_F(ExplorerTest, ExitAsksFirstAndNoKeepsTheWindow) {
 
 TEST_F(ExplorerTest, CloseAllIsOfferedOnlyWhenTheDealerAllowsItAndClosesEveryPosition) {
   for (bool allowed : {false, true}) {
-    context.BatchCloseAll = allowed;
+    dm.Context().BatchCloseAll = allowed;
     TfrmExplorer& window = OpenWindow();
     QAction* closeAll = window.Action("actTrade_CloseALL");
     ASSERT_TRUE(WaitUntil([&] { return !window.IdleTimer().isActive(); }));
@@ -224,7 +244,7 @@ TEST_F(ExplorerTest, TheComboSwitchesBetweenListAndTiles) {
 }
 
 TEST_F(ExplorerTest, LayoutViewAndTabComeBackInTheNextRun) {
-  const std::string file = folder.filePath(QStringLiteral("user.cfg")).toStdString();
+  const std::string file = FolderPath() + "/user.cfg";
   {
     TfrmExplorer& window = OpenWindow(100000);
     window.LayoutFile = file;
@@ -232,7 +252,7 @@ TEST_F(ExplorerTest, LayoutViewAndTabComeBackInTheNextRun) {
     window.setGeometry(30, 40, 700, 520);
     window.SetQuoteView(1);
     window.findChild<QTabWidget*>(QStringLiteral("pgcTrade"))->setCurrentIndex(2);
-    apptest::TBoxAnswerer answerer(QMessageBox::Yes);
+    TQuestions questions(true);
     window.close();
     CloseWindow();
   }
@@ -296,8 +316,9 @@ TEST_F(ExplorerTest, ProductsThatStopQuotingTurnGrey) {
 TEST_F(ExplorerTest, TheNewsTabReadsTheDealersFeed) {
   TfrmExplorer& window = ShowWindow();
   ASSERT_FALSE(window.NewsGrid().Url.empty());
-  // A table without a language file is not Simplified Chinese: the English feed.
-  EXPECT_NE(window.NewsGrid().Url.find("/EN/news/content/xml/rss.xml"), std::string::npos) << window.NewsGrid().Url;
+  const char* path = dm.Resources->LanguageCode() == kLanguageSimplified ? "/CHS/news/content/xml/rss.xml"
+                                                                          : "/EN/news/content/xml/rss.xml";
+  EXPECT_NE(window.NewsGrid().Url.find(path), std::string::npos) << window.NewsGrid().Url;
   EXPECT_TRUE(WaitUntil([&] { return window.NewsGrid().ItemCount() > 0; }, 8000));
 }
 

@@ -1,96 +1,68 @@
 #include "ExplorerTestSupport.h"
 
-#include <QAbstractButton>
-#include <QApplication>
+#include <stdexcept>
 
 #include "TestSupport.h"
 #include "core/ToolsUtils.h"
+#include "model/UCustBillItem.h"
+#include "model/UCustomers.h"
+#include "net/UClientTrading.h"
+#include "net/UTickContainer.h"
 #include "views/UQJRSSNewsGrid.h"
 
 namespace apptest {
 
-TBoxAnswerer::TBoxAnswerer(QMessageBox::StandardButton button, std::function<bool()> ready) {
-  timer_.setInterval(10);
-  QObject::connect(&timer_, &QTimer::timeout, [this, button, ready] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || (ready && !ready())) return;
-    texts_ << box->text();
-    if (QAbstractButton* answer = box->button(button)) answer->click();
-    else box->reject();
-  });
-  timer_.start();
+namespace {
+
+TAppTimeouts ShortTimeouts() {
+  TAppTimeouts timeouts;
+  timeouts.Request = 3000;
+  timeouts.Connect = 1000;
+  timeouts.UpdaterPause = 0;
+  return timeouts;
 }
 
-TBoxAnswerer::~TBoxAnswerer() { timer_.stop(); }
+}  // namespace
 
-TExplorerRig::TExplorerRig(double quoteRate) : TDealerSide(quoteRate) {
+TFolderSide::TFolderSide(const TAppDealer& dealer) {
+  std::string error;
+  if (!dealer.WriteTerminalFiles(folder.path().toStdString(), error)) throw std::runtime_error(error);
   SetProgramFolder(folder.path().toStdString());
-  config.Trade_Port = dealer.TradePort();
-  config.Tick_Port = dealer.QuotePort();
-  trading.TimeOut = 3000;
-  for (TIPClientBase* link : {static_cast<TIPClientBase*>(&trading.Link()), static_cast<TIPClientBase*>(&ticks.Link())}) {
-    link->KeepAliveInterval = 200;
-    link->ConnectTimeOut = 1000;
-  }
-  distribution.SoftName = "Vorant Trade System";
-  distribution.CompHomepage = "http://127.0.0.1:" + std::to_string(dealer.HttpPort()) + "/";
-  context.Distribution = &distribution;
-  context.Config = &config;
-  context.Resources = &resources;
-  context.Customer = &customer;
-  context.SysParams = &sysParams;
-  context.TopCompany = &topCompany;
-  context.Company = &company;
-  context.CompParams = &compParams;
-  context.Products = &products;
-  context.OpenBills = &openBills;
-  context.PendBills = &pendBills;
-  context.Historys = &historys;
-  context.Mails = &mails;
-  context.Ticks = &ticks;
-  context.Trading = &trading;
+  DebugMode = true;
 }
 
-TExplorerRig::~TExplorerRig() {
-  window_.reset();
-  ticks.SetActive(false);
-  trading.SetActive(false);
+TFolderSide::~TFolderSide() {
+  DebugMode = false;
   SetProgramFolder("");
 }
 
-bool TExplorerRig::LogIn(const std::string& custId, const std::string& password, std::string& error) {
-  customer.CustId = custId;
-  customer.password = PasswordCredential(password);
-  customer.itype = 0;
-  trading.SetActive(true);
-  std::int32_t code = 0;
-  if (!trading.Login(code)) {
-    error = "login refused: " + std::to_string(code);
-    return false;
+TExplorerRig::TExplorerRig(double quoteRate)
+    : TDealerSide(quoteRate), TFolderSide(dealer), dm(ShortTimeouts(), false) {
+  for (TIPClientBase* link : {static_cast<TIPClientBase*>(&dm.Trading->Link()),
+                              static_cast<TIPClientBase*>(&dm.Ticks->Link())}) {
+    link->KeepAliveInterval = 200;
+    link->ConnectTimeOut = 1000;
   }
-  customer.bOnline = 1;
-  const bool loaded = trading.GetSysParams(error) && trading.GetCompany(kTopCompanyId, topCompany, error) &&
-                      trading.GetCustomer(custId, error) && trading.GetCompany(customer.CompId, company, error) &&
-                      trading.GetProducts(error) && trading.GetCompParams(customer.CompId, error) &&
-                      trading.QueryBillsByState(custId, kBillStateOpen, error) &&
-                      trading.QueryBillsByState(custId, kBillStatePending, error) &&
-                      trading.QueryTodayHistorys(custId, error);
-  if (!loaded) return false;
-  trading.RemoveUntradableProducts();
-  context.BatchCloseAll = sysParams.GetBoolParam(kParamBatchCloseAll, kDefaultBatchCloseAll);
-  return true;
+}
+
+TExplorerRig::~TExplorerRig() { window_.reset(); }
+
+bool TExplorerRig::LogIn(const std::string& custId, const std::string& password, std::string& error) {
+  std::int32_t line = 0;
+  std::int32_t server = 0;
+  return dm.LoginUser(custId, password, 0, line, server, error) && dm.LoadAccountData(error);
 }
 
 TfrmExplorer& TExplorerRig::OpenWindow(int idleMs) {
-  window_ = std::make_unique<TfrmExplorer>(context);
+  window_ = std::make_unique<TfrmExplorer>(dm);
   window_->TerminateApplication = [this](int) { terminated = true; };
-  window_->StaleQuoteMs = 60000;
   window_->IdleTimer().start(idleMs);
   window_->NewsGrid().PassMs = 20;
   return *window_;
 }
 
 bool TExplorerRig::OpenPosition(const std::string& symbol, int side, int lots) {
+  TCustomerItem& customer = *dm.Customer;
   TCustBillItem order;
   order.CustId = customer.CustId;
   order.Symbol = symbol;
@@ -102,8 +74,9 @@ bool TExplorerRig::OpenPosition(const std::string& symbol, int side, int lots) {
   order.Leverage = customer.Leverage;
   order.State = kBillStateOpen;
   std::string error;
-  const int before = openBills.Count();
-  return trading.PostNewOrder(order, error) && testsupport::WaitUntil([&] { return openBills.Count() > before; });
+  const int before = dm.OpenBills->Count();
+  return dm.Trading->PostNewOrder(order, error) &&
+         testsupport::WaitUntil([&] { return dm.OpenBills->Count() > before; });
 }
 
 bool TExplorerRig::Scenario(const std::string& command,

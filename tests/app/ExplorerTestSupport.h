@@ -1,48 +1,42 @@
 #pragma once
-// The main window over a logged-in demo account of the in-process dealer, and the helpers its
-// tests share: answering message boxes, reading what the window shows.
-#include <QMessageBox>
+// The main window over a logged-in demo account of the in-process dealer, reached through the
+// data module as the program reaches it.
 #include <QTemporaryDir>
-#include <QTimer>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "AppDealer.h"
-#include "TradingRig.h"
+#include "app/UAppDM.h"
 #include "app/UfrmExplorer.h"
-#include "model/USoftDistribution.h"
-#include "net/UTerminalContext.h"
+
+class TCustomerItem;
 
 namespace apptest {
 
 inline constexpr const char* kPractice = "800001";
 inline constexpr const char* kPracticePassword = "demo123";
 
-// Started before the trading objects and stopped after them.
+// Started first, stopped last.
 struct TDealerSide {
   explicit TDealerSide(double quoteRate) : dealer(quoteRate) {}
   TAppDealer dealer;
 };
 
-// Answers every message box that opens with the given button, once `ready` holds (always when
-// unset), and remembers the texts it saw.
-class TBoxAnswerer {
- public:
-  explicit TBoxAnswerer(QMessageBox::StandardButton button, std::function<bool()> ready = {});
-  ~TBoxAnswerer();
-  const QStringList& Texts() const { return texts_; }
-
- private:
-  QTimer timer_;
-  QStringList texts_;
+// A program folder with the files that name the dealer; the terminal runs in debug mode there.
+struct TFolderSide {
+  explicit TFolderSide(const TAppDealer& dealer);
+  ~TFolderSide();
+  QTemporaryDir folder;
 };
 
-class TExplorerRig : protected TDealerSide, public TTradingRig {
+class TExplorerRig : protected TDealerSide, protected TFolderSide {
  public:
   explicit TExplorerRig(double quoteRate = 20.0);
   ~TExplorerRig();
 
-  // Logs in and loads the account in the start-up's nine steps; false with the reason.
+  // LoginUser and LoadAccountData of the data module; false with the reason.
   bool LogIn(const std::string& custId, const std::string& password, std::string& error);
   // Creates the window (not shown), with the idle tick after idleMs.
   TfrmExplorer& OpenWindow(int idleMs = 1);
@@ -52,11 +46,9 @@ class TExplorerRig : protected TDealerSide, public TTradingRig {
   bool OpenPosition(const std::string& symbol, int side, int lots);
   bool Scenario(const std::string& command, const std::vector<std::pair<std::string, std::string>>& params);
   TAppDealer& Dealer() { return dealer; }
+  std::string FolderPath() const { return folder.path().toStdString(); }
 
-  TTerminalContext context;
-  TSoftDistribution distribution;
-  TCompanyItem topCompany;
-  QTemporaryDir folder;
+  TAppDM dm;
   bool terminated = false;
 
  private:

@@ -1,0 +1,52 @@
+#pragma once
+// A practice account logged in to an in-process dealer and loaded as the start-up loads it,
+// with the terminal context the account windows take; and a catcher for message boxes.
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "DealerHost.h"
+#include "TradingRig.h"
+#include "model/UCompanys.h"
+#include "net/UTerminalContext.h"
+
+namespace apptest {
+
+inline constexpr const char* kPractice = "800001";
+inline constexpr const char* kPracticePassword = "demo123";
+
+// Started before the trading objects and stopped after them.
+struct TDealerSide {
+  dealertest::TDealerHost dealer;
+};
+
+// The rig wired into a context (no login).
+struct TContextRig : TTradingRig {
+  TContextRig();
+  TCompanyItem topCompany;
+  TTerminalContext context;
+};
+
+struct TDealerSession : TDealerSide, TContextRig {
+  TDealerSession() { config.Trade_Port = dealer.TradePort(); }
+  // Logs the practice account in and loads parameters, companies, products and order lists.
+  bool LogIn(std::string& error);
+  // A market order of the practice account; the position's bill number, or "" on failure.
+  std::string Open(const std::string& symbol, std::int32_t side, std::int32_t qty);
+  // Closes qty lots of the open position.
+  bool Close(const std::string& billId, std::int32_t qty);
+};
+
+// Answers every message box that opens while it lives, keeping their texts (UTF-8).
+class TMessageBoxCatcher : public QObject {
+ public:
+  TMessageBoxCatcher();
+  std::vector<std::string> Texts;
+
+ private:
+  QTimer timer_;
+};
+
+}  // namespace apptest

@@ -13,7 +13,7 @@
 #include "ScenarioTrading.h"
 #include "TradeServer.h"
 
-namespace apptest {
+namespace explorertest {
 
 struct TAppDealerParts {
   TDealerStore Store;
@@ -82,4 +82,4 @@ void TAppDealer::Vanish() {
 
 bool TAppDealer::ComeBack() { return Listen(); }
 
-}  // namespace apptest
+}  // namespace explorertest

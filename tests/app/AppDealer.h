@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace apptest {
+namespace explorertest {
 
 struct TAppDealerParts;
 
@@ -36,4 +36,4 @@ class TAppDealer {
   std::uint16_t httpPort_ = 0;
 };
 
-}  // namespace apptest
+}  // namespace explorertest

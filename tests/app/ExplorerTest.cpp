@@ -28,8 +28,8 @@
 #include "views/UQJRSSNewsGrid.h"
 #include "views/UQJRatePanel.h"
 
-using apptest::kPractice;
-using apptest::kPracticePassword;
+using explorertest::kPractice;
+using explorertest::kPracticePassword;
 using testsupport::WaitUntil;
 
 namespace {
@@ -46,7 +46,7 @@ struct TQuestions {
   TScopedMessageBoxHooks hooks;
 };
 
-class ExplorerTest : public ::testing::Test, protected apptest::TExplorerRig {
+class ExplorerTest : public ::testing::Test, protected explorertest::TExplorerRig {
  protected:
   TCustomerItem& customer = *dm.Customer;
   TCustBills& openBills = *dm.OpenBills;

@@ -10,7 +10,7 @@
 #include "net/UTickContainer.h"
 #include "views/UQJRSSNewsGrid.h"
 
-namespace apptest {
+namespace explorertest {
 
 namespace {
 
@@ -85,4 +85,4 @@ bool TExplorerRig::Scenario(const std::string& command,
   return dealer.RunScenario(command, params, answer);
 }
 
-}  // namespace apptest
+}  // namespace explorertest

@@ -13,7 +13,7 @@
 
 class TCustomerItem;
 
-namespace apptest {
+namespace explorertest {
 
 inline constexpr const char* kPractice = "800001";
 inline constexpr const char* kPracticePassword = "demo123";
@@ -55,4 +55,4 @@ class TExplorerRig : protected TDealerSide, protected TFolderSide {
   std::unique_ptr<TfrmExplorer> window_;
 };
 
-}  // namespace apptest
+}  // namespace explorertest

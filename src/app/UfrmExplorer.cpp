@@ -42,12 +42,14 @@
 #include "net/UTerminalContext.h"
 #include "views/ULocalizeForm.h"
 #include "views/UMessageBoxes.h"
+#include "views/UOrderReceipt.h"
 #include "views/UQJAccountInfoGrid.h"
 #include "views/UQJHistOrderGrid.h"
 #include "views/UQJOrderGridS.h"
 #include "views/UQJPendOrderGridS.h"
 #include "views/UQJRSSNewsGrid.h"
 #include "views/UQJRatePanel.h"
+#include "views/UTradePendDlg.h"
 
 namespace {
 
@@ -683,7 +685,18 @@ void TfrmExplorer::ShowModifyDialog(const std::string& billId) {
 
 void TfrmExplorer::ShowPendingDialog(const std::string& billId) {
   if (!IsPendingOrder(billId) || !health_.TradingPossible()) return;
-  WriteLog("Pending-order dialog not available: " + billId);
+  TOrderReceiptValues receipt;
+  std::string errorText;
+  bool changed = false;
+  {
+    TfrmTradePendDlg dialog(context_, this);
+    changed = dialog.EditPendingOrder(billId, receipt, errorText);
+  }
+  // The server may have ended the login while the dialog was open.
+  if (!changed || forcedExit_) return;
+  TfrmOrderReceipt receiptDialog(this);
+  receiptDialog.Fill(receipt.Title, receipt.BillId, receipt.Qty, receipt.Price);
+  receiptDialog.exec();
 }
 
 // ---- Action handlers.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -26,7 +29,10 @@
 #include "views/UQJOrderGridS.h"
 #include "views/UQJPendOrderGridS.h"
 #include "views/UQJRSSNewsGrid.h"
+#include "views/UOrderReceipt.h"
 #include "views/UQJRatePanel.h"
+#include "views/UTradePendDlg.h"
+#include "core/ToolsUtils.h"
 
 using explorertest::kPractice;
 using explorertest::kPracticePassword;
@@ -37,12 +43,14 @@ namespace {
 // Records every question and answers it; the exit question is the only one the window asks.
 struct TQuestions {
   explicit TQuestions(bool answer, std::function<void()> whileAsked = {})
-      : hooks({{}, [this, answer, whileAsked](QWidget*, const std::string& text) {
+      : hooks({[this](QWidget*, const std::string& text) { infos << GbkToQString(text); },
+               [this, answer, whileAsked](QWidget*, const std::string& text) {
                  texts << GbkToQString(text);
                  if (whileAsked) whileAsked();
                  return answer;
                }, {}}) {}
   QStringList texts;
+  QStringList infos;
   TScopedMessageBoxHooks hooks;
 };
 
@@ -320,6 +328,70 @@ TEST_F(ExplorerTest, TheNewsTabReadsTheDealersFeed) {
                                                                           : "/EN/news/content/xml/rss.xml";
   EXPECT_NE(window.NewsGrid().Url.find(path), std::string::npos) << window.NewsGrid().Url;
   EXPECT_TRUE(WaitUntil([&] { return window.NewsGrid().ItemCount() > 0; }, 8000));
+}
+
+}  // namespace
+
+namespace {
+
+// Runs `step` on every modal dialog of type Dialog that opens while it lives.
+template <class Dialog>
+class TModalDriver {
+ public:
+  explicit TModalDriver(std::function<void(Dialog&)> step) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this, step] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        if (auto* typed = dynamic_cast<Dialog*>(dialog); typed && typed != last_) {
+          last_ = typed;
+          ++seen;
+          step(*typed);
+        }
+      }
+    });
+    timer_.start();
+  }
+  int seen = 0;
+
+ private:
+  QTimer timer_;
+  Dialog* last_ = nullptr;
+};
+
+TEST_F(ExplorerTest, ADoubleClickOnAPendingOrderOpensItsDialogAndACancellationEndsWithTheReceipt) {
+  TCustBillItem pending;
+  pending.CustId = kPractice;
+  pending.Symbol = "EURUSD";
+  pending.itype = 1;
+  pending.stype = "EL";
+  pending.Qty = 1;
+  pending.UnitSize = customer.UnitSize;
+  pending.Amount = customer.UnitSize;
+  pending.Leverage = customer.Leverage;
+  pending.State = kBillStatePending;
+  pending.OpenPrice = RoundTo(products.ProductBySymbol("EURUSD")->Ask - 0.0050, -4);
+  std::string error;
+  ASSERT_TRUE(dm.Trading->PostNewOrder(pending, error)) << error;
+  ASSERT_TRUE(WaitUntil([&] { return dm.PendBills->Count() == 1; }));
+  TfrmExplorer& window = ShowWindow();
+  ASSERT_TRUE(WaitUntil([&] { return window.PendGrid().DataRowCount() == 1 && !window.PendGrid().GetDataCell(0, 0).empty(); }));
+
+  TQuestions questions(true);
+  TModalDriver<TfrmTradePendDlg> pendDriver([](TfrmTradePendDlg& dialog) {
+    dialog.findChild<QPushButton*>(QStringLiteral("btnSubmit2"))->click();
+  });
+  TModalDriver<TfrmOrderReceipt> receiptDriver([](TfrmOrderReceipt& dialog) { dialog.accept(); });
+  auto* pages = window.findChild<QTabWidget*>(QStringLiteral("pgcTrade"));
+  pages->setCurrentIndex(1);
+  TQJPendOrderGridS& grid = window.PendGrid();
+  ASSERT_TRUE(WaitUntil([&] { return grid.isVisible() && grid.viewport()->height() > 40; }));
+  const QPoint cell = grid.visualRect(grid.Model().index(0, 1)).center();
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell);
+  QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell);
+  EXPECT_EQ(pendDriver.seen, 1);
+  EXPECT_EQ(receiptDriver.seen, 1) << questions.infos.join('|').toStdString();
+  EXPECT_TRUE(WaitUntil([&] { return dm.PendBills->Count() == 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return window.PendGrid().GetDataCell(0, 0).empty(); }));
 }
 
 }  // namespace

@@ -164,6 +164,7 @@ void TfrmLoginX::BuildMainPanel() {
   Label10 = Caption(Shader1, "Label10", QStringLiteral("密码"));
   edtPwd = Named(new QLineEdit(Shader1), "edtPwd");
   edtPwd->setEchoMode(QLineEdit::Password);
+  edtPwd->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
   Label3 = Caption(Shader1, "Label3", QStringLiteral("帐号类型"));
   cmbtype = Named(new QComboBox(Shader1), "cmbtype");
   cmbtype->addItems({QStringLiteral("模拟帐号"), QStringLiteral("真实帐号")});

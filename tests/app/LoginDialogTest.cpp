@@ -167,16 +167,33 @@ TEST_F(LoginDialogTest, TitleBarDragsExceptOnTheCloseImage) {
   EXPECT_EQ(form.result(), QDialog::Rejected);
 }
 
-TEST_F(LoginDialogTest, LanguageSwitchRetitlesTheAccountTypes) {
+TEST_F(LoginDialogTest, LanguageSwitchReloadsTheTableAndRetitlesTheForm) {
+  for (const char* language : {"English", "Traditional"}) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VORANT_BIN_DIR "/%1.lng").arg(QLatin1String(language)),
+                            QString::fromStdString(Path(std::string(language) + ".lng"))));
+  }
   TfrmLoginX& form = Open();
   form.cmbtype->setCurrentIndex(1);
-  for (int index : {0, 2, 1}) {
-    form.cmblanguage->setCurrentIndex(index);
+  struct Case {
+    int index;
+    const char* file;
+    QString label;
+    QString practice;
+  };
+  const std::vector<Case> cases = {
+      {0, "English.lng", QStringLiteral("Language"), QStringLiteral("Practice account")},
+      {2, "Traditional.lng", QStringLiteral("選擇語言"), QStringLiteral("模擬帳戶")},
+      {1, "Simplified.lng", QStringLiteral("选择语言"), QStringLiteral("模拟账户")},  // built-in texts
+  };
+  for (const Case& c : cases) {
+    form.cmblanguage->setCurrentIndex(c.index);
     form.cmblanguageChange();
+    EXPECT_NE(dm_->Resources->FileName.find(c.file), std::string::npos);
+    EXPECT_EQ(form.Label2->text(), c.label);
+    EXPECT_EQ(form.cmbtype->itemText(0), c.practice);
     EXPECT_EQ(form.cmbtype->currentIndex(), 1);
-    EXPECT_EQ(form.cmbtype->itemText(0), GbkToQString(dm_->Resources->GetRes("", "PRACTICE", "")));
+    EXPECT_EQ(form.Label14->text(), GbkToQString(dm_->Distribution->SoftName));  // a name, not a caption
   }
-  EXPECT_NE(dm_->Resources->FileName.find("Simplified.lng"), std::string::npos);
 }
 
 TEST_F(LoginDialogTest, InputErrorsStayInTheDialog) {

@@ -120,8 +120,11 @@ TfrmLoginX::TfrmLoginX(TAppDM& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
   connect(Label4, &TClickLabel::clicked, this, [this] { Label4Click(); });
   connect(lblHomePage, &TClickLabel::clicked, this, [this] { lblHomePageClick(); });
   connect(Image2, &TClickLabel::clicked, this, [this] { Image2Click(); });
+  designCaptions_ = std::make_unique<TDesignCaptions>(this);
   FormCreate();
 }
+
+TfrmLoginX::~TfrmLoginX() = default;
 
 void TfrmLoginX::BuildTitle(QWidget* title) {
   auto* grid = new QGridLayout(title);
@@ -164,6 +167,7 @@ void TfrmLoginX::BuildMainPanel() {
   Label10 = Caption(Shader1, "Label10", QStringLiteral("密码"));
   edtPwd = Named(new QLineEdit(Shader1), "edtPwd");
   edtPwd->setEchoMode(QLineEdit::Password);
+  edtPwd->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
   Label3 = Caption(Shader1, "Label3", QStringLiteral("帐号类型"));
   cmbtype = Named(new QComboBox(Shader1), "cmbtype");
   cmbtype->addItems({QStringLiteral("模拟帐号"), QStringLiteral("真实帐号")});
@@ -329,6 +333,7 @@ void TfrmLoginX::cmblanguageChange() {
   TSYSResources& resources = *dm_.Resources;
   resources.FileName = LanguageFileName(ProgramFolder(), language);
   resources.Reload();
+  designCaptions_->Restore();
   LocalizeForm(resources, this);
   const int type = cmbtype->currentIndex();
   cmbtype->setItemText(0, Gbk(resources.GetRes("", "PRACTICE", Utf8ToGbk("模拟账户"))));

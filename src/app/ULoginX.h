@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QCheckBox;
@@ -14,6 +15,7 @@ class QProgressBar;
 class QPushButton;
 class TAppDM;
 class TShader;
+class TDesignCaptions;
 
 // A label that reports clicks (links, the close image).
 class TClickLabel : public QLabel {
@@ -40,6 +42,7 @@ class TfrmLoginX : public QDialog {
   static TRegistrationDialog& RegistrationDialog();
 
   explicit TfrmLoginX(TAppDM& dm, QWidget* parent = nullptr);
+  ~TfrmLoginX() override;
 
   // Shows the dialog modally; true when it closed with OK.
   bool Execute();
@@ -108,6 +111,7 @@ class TfrmLoginX : public QDialog {
   void Fail(const std::string& text, QWidget* focus);
 
   TAppDM& dm_;
+  std::unique_ptr<TDesignCaptions> designCaptions_;
   QWidget* title_ = nullptr;
   QPoint dragOffset_;
   bool dragging_ = false;

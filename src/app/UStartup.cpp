@@ -12,6 +12,8 @@
 #include "app/ULoginX.h"
 #include "app/UTerminalApplication.h"
 #include "core/ToolsUtils.h"
+#include "core/UGbk.h"
+#include "views/UMessageBoxes.h"
 
 namespace {
 
@@ -73,10 +75,14 @@ int RunTerminal(TTerminalApplication& app) {
   auto dm = std::make_unique<TAppDM>();
   AppDM = dm.get();
   QWidget* mainWindow = nullptr;
+  bool loggedIn = false;
   {
     TfrmLoginX login(*dm);
-    if (login.Execute()) mainWindow = CreateMainWindow(*dm);
+    loggedIn = login.Execute();
+    if (loggedIn) mainWindow = CreateMainWindow(*dm);
   }
+  // A build without the main window says what happened instead of vanishing after the login.
+  if (loggedIn && !mainWindow) ShowInfo(nullptr, Utf8ToGbk("帐户数据已载入; 此版本尚无主窗口."));
   int code = 0;
   if (mainWindow) {
     mainWindow->show();

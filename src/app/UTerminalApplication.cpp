@@ -4,15 +4,19 @@
 
 #include "core/USysDebugLog.h"
 
-TTerminalApplication::TTerminalApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-
-bool TTerminalApplication::notify(QObject* receiver, QEvent* event) {
+bool DispatchCatching(const std::function<bool()>& dispatch) {
   try {
-    return QApplication::notify(receiver, event);
+    return dispatch();
   } catch (const std::exception& error) {
     WriteLogFmt("Application Error: %s", error.what());
   } catch (...) {
     WriteLogFmt("Application Error: %s", "unknown exception");
   }
   return false;
+}
+
+TTerminalApplication::TTerminalApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TTerminalApplication::notify(QObject* receiver, QEvent* event) {
+  return DispatchCatching([&] { return QApplication::notify(receiver, event); });
 }

@@ -1,6 +1,7 @@
 #include "views/UOrderDlgEx.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "core/UGbk.h"
@@ -43,8 +44,22 @@ QPushButton* NewGlowButton(const char* name, const QString& text, QWidget* paren
 
 TfrmOrderDlgEx::TfrmOrderDlgEx(TTerminalContext& context, const QString& formName, const TResultPageNames& names,
                                QWidget* parent)
-    : TfrmBaseDlgEx(context, formName, parent), PageControl1(new QTabWidget(this)), waitWatch_(new QTimer(this)) {
+    : TfrmBaseDlgEx(context, formName, parent),
+      Label1(NewCaption(QStringLiteral("Label1"), QString(), this)),
+      lblTickCaption(NewCaption(QStringLiteral("lblTickCaption"), QString(), this)),
+      PageControl1(new QTabWidget(this)),
+      waitWatch_(new QTimer(this)) {
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  Label1->setFont(QFont(QStringLiteral("宋体"), 12, QFont::Bold));
+  lblTickCaption->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
+  lblTickCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  auto* top = new QHBoxLayout;
+  top->addWidget(Label1);
+  top->addStretch();
+  top->addWidget(lblTickCaption);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(PageControl1, 1);
   waitTitle_ = NewPageLabel(names.WaitTitle, QStringLiteral("请等待,订单正在处理..."), nullptr);
   waitNote_ = NewPageLabel(names.WaitNote, QStringLiteral("请等待系统回应,可能需要等一会"), nullptr);
   okText_ = NewPageLabel(names.OkText, QString(), nullptr);

@@ -59,6 +59,9 @@ class TfrmOrderDlgEx : public TfrmBaseDlgEx {
 
   void closeEvent(QCloseEvent* event) override;
 
+  // The product's name and its price above the pages.
+  QLabel* Label1;
+  QLabel* lblTickCaption;
   QTabWidget* PageControl1;
   QWidget* tbsWaiting;
   QWidget* tbsOK;

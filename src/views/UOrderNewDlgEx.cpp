@@ -17,14 +17,6 @@ namespace {
 
 const TResultPageNames kPageNames = {"Label25", "Label8", "AdvGlowButton1", "Label26",
                                      "AdvGlowButton2", "Label27", "AdvGlowButton3", "失败"};
-// Sell red, buy green.
-constexpr TColor kSellTop = 0x000BFF;
-constexpr TColor kSellBottom = 0x4E21CB;
-constexpr TColor kBuyTop = 0x02B94A;
-constexpr TColor kBuyBottom = 0x03953D;
-
-double PipUnit(int digit) { return std::pow(10.0, -digit); }
-
 QString DistanceHint(const char* text, int digit, double distance) {
   return QString::fromUtf8(text) + QString::fromStdString(FormatPrice(digit, true, "", distance));
 }
@@ -73,22 +65,10 @@ std::string MarginEstimate(const TProductItem& product, double amount) {
 }
 
 TfrmOrderNewDlgEx::TfrmOrderNewDlgEx(TTerminalContext& context, QWidget* parent)
-    : TfrmOrderDlgEx(context, QStringLiteral("frmOrderNewDlgEx"), kPageNames, parent),
-      Label1(NewCaption(QStringLiteral("Label1"), QString(), this)),
-      lblTickCaption(NewCaption(QStringLiteral("lblTickCaption"), QString(), this)) {
+    : TfrmOrderDlgEx(context, QStringLiteral("frmOrderNewDlgEx"), kPageNames, parent) {
   setWindowTitle(QStringLiteral("New Order"));
   BuildMarketPage();
   BuildPendingPage();
-  Label1->setFont(QFont(QStringLiteral("宋体"), 12, QFont::Bold));
-  lblTickCaption->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
-  lblTickCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  auto* top = new QHBoxLayout;
-  top->addWidget(Label1);
-  top->addStretch();
-  top->addWidget(lblTickCaption);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(top);
-  layout->addWidget(PageControl1, 1);
   resize(470, 400);
   FormCreate();
 
@@ -105,14 +85,9 @@ TfrmOrderNewDlgEx::TfrmOrderNewDlgEx(TTerminalContext& context, QWidget* parent)
     order_.Leverage = Customer()->Leverage;
     order_.CustId = Customer()->CustId;
   }
-  qtyList_ = DialogQtyList(Context().Company ? Context().Company->QtyList : "", UnitLots(), 0);
-  for (QComboBox* box : {cmbQty, cmbQty2}) {
-    QSignalBlocker quiet(box);
-    for (const std::string& entry : qtyList_) box->addItem(QString::fromStdString(entry));
-  }
+  qtyList_ = QtyList(0);
   const int index = IndexOfValue(qtyList_, (Customer() ? Customer()->DefaultQty : 1) * UnitLots());
-  cmbQty->setCurrentIndex(index);
-  cmbQty2->setCurrentIndex(index);
+  for (QComboBox* box : {cmbQty, cmbQty2}) FillQtyBox(box, qtyList_, index);
   ShowOrderPage(tbsMO);
 }
 
@@ -134,8 +109,8 @@ void TfrmOrderNewDlgEx::BuildMarketPage() {
   sPanel4 = new TPricePanel({QStringLiteral("sPanel4"), QStringLiteral("AdvPanel3"), QStringLiteral("Label18"),
                              QStringLiteral("Label19")},
                             QStringLiteral("买入"), tbsMO);
-  sPanel3->SetShading(kSellTop, kSellBottom);
-  sPanel4->SetShading(kBuyTop, kBuyBottom);
+  sPanel3->SetShading(kSellShadingTop, kSellShadingBottom);
+  sPanel4->SetShading(kBuyShadingTop, kBuyShadingBottom);
   Label17 = NewCaption(QStringLiteral("Label17"), QString(), tbsMO);
   Label21 = NewCaption(QStringLiteral("Label21"), QString(), tbsMO);
   Label5 = NewCaption(QStringLiteral("Label5"), QString(), tbsMO);
@@ -248,8 +223,6 @@ void TfrmOrderNewDlgEx::BuildPendingPage() {
   connect(AdvGlowButton6, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-double TfrmOrderNewDlgEx::UnitLots() const { return Customer() ? Customer()->UnitLots() : 1.0; }
-
 bool TfrmOrderNewDlgEx::OpenMarketOrder(const std::string& symbol) {
   RegisterActiveDialog();
   const bool found = InitSymbol(symbol);
@@ -279,7 +252,7 @@ bool TfrmOrderNewDlgEx::InitSymbol(const std::string& symbol) {
   const TProductItem* product = Products() ? Products()->ProductBySymbol(symbol) : nullptr;
   if (!product) return false;
   const int digit = product->Digit;
-  const double u = PipUnit(digit);
+  const double u = PriceStep(digit);
   Label1->setText(GbkToQString(product->sName));
   for (TPriceSpinEdit* edit : {edtStop, edtStop2, edtLimit, edtLimit2}) {
     const bool stop = edit == edtStop || edit == edtStop2;
@@ -358,7 +331,7 @@ void TfrmOrderNewDlgEx::PendTypeChanged() { MoveRequestedPrice({rbSell->isChecke
 void TfrmOrderNewDlgEx::MoveRequestedPrice(const TPendingRule& rule) {
   const TProductItem* product = Products() ? Products()->ProductBySymbol(symbol_) : nullptr;
   if (!product) return;
-  const double hang = PipUnit(product->Digit) * product->HangPips;
+  const double hang = PriceStep(product->Digit) * product->HangPips;
   const double market = rule.Sell ? product->Bid : product->Ask;
   // A sell limit and a buy stop lie above the market; a sell stop and a buy limit below it.
   const bool above = rule.Sell == rule.FirstKind;
@@ -466,7 +439,7 @@ bool TfrmOrderNewDlgEx::Validate(bool market, const TProductItem& product) {
     MarkOnly(edtStopLimit);
     return false;
   }
-  const double u = PipUnit(product.Digit);
+  const double u = PriceStep(product.Digit);
   const double sign = sell ? 1.0 : -1.0;
   const double stopBound = RoundTo(order_.OpenPrice + sign * u * product.StopPips, -product.Digit);
   const double limitBound = RoundTo(order_.OpenPrice - sign * u * product.LimitPips, -product.Digit);

@@ -56,7 +56,6 @@ class TfrmOrderNewDlgEx : public TfrmOrderDlgEx {
   bool ReadInputs(bool market, double& lots, double& stopDistance, double& limitDistance, double& price);
   bool Validate(bool market, const TProductItem& product);
   void MarkOnly(QWidget* field);
-  double UnitLots() const;
 
   // Market page.
   QWidget* tbsMO;
@@ -92,9 +91,6 @@ class TfrmOrderNewDlgEx : public TfrmOrderDlgEx {
   QPushButton* AdvGlowButton4;
   QPushButton* AdvGlowButton6;
   QLabel* Label23;
-  // Both.
-  QLabel* Label1;
-  QLabel* lblTickCaption;
 
   std::string symbol_;
   TStringList qtyList_;

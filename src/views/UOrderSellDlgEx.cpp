@@ -18,14 +18,6 @@ namespace {
 
 const TResultPageNames kPageNames = {"Label25", "Label19", "AdvGlowButton3", "Label11",
                                      "AdvGlowButton1", "Label26", "AdvGlowButton2", "错误"};
-// A buy position closes on the bid (green panel), a sell position on the ask (red panel).
-constexpr TColor kBuyTop = 0x02B94A;
-constexpr TColor kBuyBottom = 0x03953D;
-constexpr TColor kSellTop = 0x000BFF;
-constexpr TColor kSellBottom = 0x4E21CB;
-
-double PipUnit(int digit) { return std::pow(10.0, -digit); }
-
 QComboBox* NewSideBox(const char* name, QWidget* parent) {
   auto* box = new QComboBox(parent);
   box->setObjectName(QString::fromLatin1(name));
@@ -47,22 +39,10 @@ class TBusyCursor {
 }  // namespace
 
 TfrmOrderSellDlgEx::TfrmOrderSellDlgEx(TTerminalContext& context, QWidget* parent)
-    : TfrmOrderDlgEx(context, QStringLiteral("frmOrderSellDlgEx"), kPageNames, parent),
-      Label1(NewCaption(QStringLiteral("Label1"), QString(), this)),
-      lblTickCaption(NewCaption(QStringLiteral("lblTickCaption"), QString(), this)) {
+    : TfrmOrderDlgEx(context, QStringLiteral("frmOrderSellDlgEx"), kPageNames, parent) {
   setWindowTitle(QStringLiteral("Order"));
   BuildClosePage();
   BuildModifyPage();
-  Label1->setFont(QFont(QStringLiteral("宋体"), 12, QFont::Bold));
-  lblTickCaption->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
-  lblTickCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  auto* top = new QHBoxLayout;
-  top->addWidget(Label1);
-  top->addStretch();
-  top->addWidget(lblTickCaption);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(top);
-  layout->addWidget(PageControl1, 1);
   resize(440, 360);
   FormCreate();
   for (QComboBox* side : {cmbBS, cmbBS2}) side->addItems({ResText("Sell", "卖出"), ResText("Buy", "买入")});
@@ -227,7 +207,7 @@ void TfrmOrderSellDlgEx::Fill(const TCustBillItem& position) {
   }
   for (TPriceSpinEdit* edit : {edtStop, edtLimit}) {
     edit->SetDigits(digit);
-    edit->SetIncrement(PipUnit(digit));
+    edit->SetIncrement(PriceStep(digit));
   }
   const QString custId = GbkToQString(position.CustId);
   Label5->setText(custId);
@@ -240,16 +220,10 @@ void TfrmOrderSellDlgEx::Fill(const TCustBillItem& position) {
   cmbBS2->setCurrentIndex(side);
 
   const std::int32_t openQty = position.Qty - position.CloseQty;
-  const double unitLots = Customer() ? Customer()->UnitLots() : 1.0;
-  const TStringList qtyList = DialogQtyList(Context().Company ? Context().Company->QtyList : "", unitLots, openQty);
-  maxLots_ = openQty * unitLots;
+  const TStringList qtyList = QtyList(openQty);
+  maxLots_ = openQty * UnitLots();
   const int index = IndexOfValue(qtyList, maxLots_);
-  for (QComboBox* box : {cmbQty, cmbQty2}) {
-    QSignalBlocker quiet(box);
-    box->clear();
-    for (const std::string& entry : qtyList) box->addItem(QString::fromStdString(entry));
-    box->setCurrentIndex(index);
-  }
+  for (QComboBox* box : {cmbQty, cmbQty2}) FillQtyBox(box, qtyList, index);
   edtAmount->setText(QString::number(position.OpenAmount()));
   sEdit4->setText(QString::fromStdString(FormatPrice(digit, false, "", position.OpenPrice)));
   sEdit5->setText(sEdit4->text());
@@ -264,8 +238,9 @@ void TfrmOrderSellDlgEx::Fill(const TCustBillItem& position) {
   edtLimit->setEnabled(chbLimit->isChecked());
   edtStop->SetValue(position.Stop);
   edtLimit->SetValue(position.Limit);
-  AdvPanel2->SetShading(position.itype == kSideSell ? kSellTop : kBuyTop,
-                        position.itype == kSideSell ? kSellBottom : kBuyBottom);
+  // A buy position closes on the bid (green), a sell position on the ask (red).
+  const bool sell = position.itype == kSideSell;
+  AdvPanel2->SetShading(sell ? kSellShadingTop : kBuyShadingTop, sell ? kSellShadingBottom : kBuyShadingBottom);
   ShowClosingPrice();
 }
 
@@ -298,7 +273,7 @@ void TfrmOrderSellDlgEx::BoxTicked(bool stop, bool ticked) {
   edit->setEnabled(ticked);
   const TProductItem* product = Products() ? Products()->ProductBySymbol(position_.Symbol) : nullptr;
   if (!ticked || !product || edit->Value() != 0.0) return;
-  const double u = PipUnit(product->Digit);
+  const double u = PriceStep(product->Digit);
   const bool sell = position_.itype == kSideSell;
   const double market = sell ? product->Ask : product->Bid;
   // A buy's stop lies below the market and its limit above; a sell's the other way.
@@ -316,9 +291,8 @@ bool TfrmOrderSellDlgEx::Close() {
     return false;
   }
   position_ = *position;
-  const double unitLots = Customer() ? Customer()->UnitLots() : 1.0;
   std::int32_t qty = 0;
-  const TLotsError error = ReadLots(cmbQty->currentText(), unitLots, maxLots_, qty);
+  const TLotsError error = ReadLots(cmbQty->currentText(), UnitLots(), maxLots_, qty);
   if (error != TLotsError::None) {
     MarkField(cmbQty, true);
     ShowInfo(this, Utf8ToGbk(LotsErrorText(error, maxLots_)));

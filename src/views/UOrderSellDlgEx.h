@@ -73,9 +73,6 @@ class TfrmOrderSellDlgEx : public TfrmOrderDlgEx {
   QPushButton* AdvGlowButton4;
   QPushButton* AdvGlowButton6;
   QLabel* Label23;
-  // Both.
-  QLabel* Label1;
-  QLabel* lblTickCaption;
 
   std::string billId_;
   // The position as it was when the close was posted (a full close removes it from the list).

@@ -1,5 +1,6 @@
 #include "views/UDialogInput.h"
 
+#include <QComboBox>
 #include <QPalette>
 #include <QWidget>
 #include <cmath>
@@ -120,6 +121,15 @@ double LargestLots(const TStringList& list) {
     if (ReadDecimal(QString::fromStdString(entry), -1, value) == TNumberError::None) largest = std::max(largest, value);
   }
   return largest;
+}
+
+double PriceStep(int digit) { return std::pow(10.0, -digit); }
+
+void FillQtyBox(QComboBox* box, const TStringList& list, int index) {
+  const QSignalBlocker quiet(box);
+  box->clear();
+  for (const std::string& entry : list) box->addItem(QString::fromStdString(entry));
+  box->setCurrentIndex(index);
 }
 
 void MarkField(QWidget* field, bool refused) {

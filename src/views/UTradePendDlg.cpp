@@ -18,8 +18,6 @@ namespace {
 // cmbBS2's items: sell limit, sell stop, buy limit, buy stop.
 int KindIndex(int itype, const std::string& stype) { return (itype == kSideSell ? 0 : 2) + (SameText(stype, "EL") ? 0 : 1); }
 
-double PipUnit(int digit) { return std::pow(10.0, -digit); }
-
 }  // namespace
 
 QString BoundHint(bool isMinimum, int digit, double bound) {
@@ -94,7 +92,7 @@ void TfrmTradePendDlg::ProductChanged() {
   if (!product) return;
   for (TPriceSpinEdit* edit : {edtStop2, edtLimit2}) {
     edit->SetDigits(product->Digit);
-    edit->SetIncrement(PipUnit(product->Digit));
+    edit->SetIncrement(PriceStep(product->Digit));
     edit->SetValue(0.0);
   }
 }
@@ -129,17 +127,14 @@ void TfrmTradePendDlg::FillControls(const TCustBillItem& bill) {
   SelectSymbol(bill.Symbol);
   cmbBS2->setCurrentIndex(KindIndex(bill.itype, bill.stype));
   const std::int32_t openQty = bill.Qty - bill.CloseQty;
-  const double unitLots = Customer() ? Customer()->UnitLots() : 1.0;
-  const TStringList qtyList = DialogQtyList(Context().Company ? Context().Company->QtyList : "", unitLots, openQty);
-  cmbQty->clear();
-  for (const std::string& entry : qtyList) cmbQty->addItem(QString::fromStdString(entry));
-  cmbQty->setCurrentIndex(IndexOfValue(qtyList, unitLots * openQty));
+  const TStringList qtyList = QtyList(openQty);
+  FillQtyBox(cmbQty, qtyList, IndexOfValue(qtyList, UnitLots() * openQty));
   edtAmount->setText(QString::number(bill.OpenAmount()));
 
   const TProductItem* product = SelectedProduct();
   const int digit = product ? product->Digit : 4;
   edtOpenPrice->setText(QString::fromStdString(FormatAmount(digit, true, "", bill.OpenPrice)));
-  const double u = PipUnit(digit);
+  const double u = PriceStep(digit);
   const int stopPips = product ? product->StopPips : 0;
   const int limitPips = product ? product->LimitPips : 0;
   isSell_ = bill.itype == kSideSell;

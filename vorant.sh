@@ -38,12 +38,14 @@ case "$cmd" in
     ;;
   demo)
     install_deps
-    configure_and_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DVORANT_BUILD_TESTS=OFF
+    configure_and_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DVORANT_BUILD_TESTS=OFF \
+      -DVORANT_WEBENGINE=ON
     exec bash "$ROOT/scripts/demo.sh" "$ROOT/build/release/bin"
     ;;
   shots)
     install_deps
-    configure_and_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DVORANT_BUILD_TESTS=OFF
+    configure_and_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DVORANT_BUILD_TESTS=OFF \
+      -DVORANT_WEBENGINE=ON
     exec bash "$ROOT/scripts/shots.sh" "$ROOT/build/release/bin" "$ROOT/build/shots"
     ;;
   *)

@@ -163,7 +163,8 @@ class TReportModel {
         const double value = field.AsFloat();
         sums[static_cast<std::size_t>(i)] += value;
         money.set(key, FormatMoney(value));
-        if (field.DataType() == TFieldType::Float) price.set(key, FormatPrice(priceDecimals, false, "", value));
+        // A price of 0 is one not set (no stop, no quote yet): left blank.
+        if (field.DataType() == TFieldType::Float) price.set(key, FormatPrice(priceDecimals, true, "", value));
       } else if (field.DataType() == TFieldType::DateTime && !field.IsNull()) {
         date.set(key, DateText(field.AsDateTime(), false));
       }

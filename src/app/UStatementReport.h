@@ -7,7 +7,7 @@
 //   {{#DBHistoryList}} ... {{/DBHistoryList}}           once per row; {{^T}} when T has none
 //     {{Column}}                                        the row's value as plain text
 //     {{money.Column}}                                  ##,###,###,##0.00, negatives as (1.00)
-//     {{price.Column}}                                  decimals by the row's dUnit
+//     {{price.Column}}                                  decimals by the row's dUnit; blank for 0
 //     {{date.Column}}                                   yyyy-mm-dd of a date-time column
 //     {{side}}                                          卖 when itype is 0, else 买
 //   {{T_count}}  {{T_total.Column}}  {{T_total.money.Column}}   row count and column sums

@@ -5,6 +5,7 @@
 #include "app/UStatementPreview.h"
 #include "core/ToolsUtils.h"
 #include "core/USysDebugLog.h"
+#include "model/USYSParams.h"
 #include "net/UTerminalContext.h"
 
 namespace {
@@ -57,7 +58,8 @@ void TStatements::Print(TStatementKind kind, const char* layoutFile, TDateTime s
   for (const TStatementTable& table : tables) report_.AddTable(table.Name, *table.Data);
   report_.SetDateVariable("startdt", start);
   report_.SetDateVariable("enddt", end);
-  report_.SetDateVariable("ReportDate", Now());
+  // The period is in server time, so is the date of the report.
+  report_.SetDateVariable("ReportDate", context_.SysParams ? context_.SysParams->ServerNow() : Now());
   report_.SetTextVariable("ReportStatement", kReportStatement);
   if (OnShow) OnShow(report_, context_.ClientDebug);
   // The tables end here; the report must not keep them.

@@ -1,8 +1,6 @@
 #include "AppTestSupport.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QDesktopServices>
 
 #include "TestSupport.h"
 #include "core/ToolsUtils.h"
@@ -96,18 +94,15 @@ bool TDealerSession::Close(const std::string& billId, std::int32_t qty) {
   return testsupport::WaitUntil([&] { return historys.Count() > before; });
 }
 
-TMessageBoxCatcher::TMessageBoxCatcher() {
-  timer_.setInterval(20);
-  QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* box = qobject_cast<QMessageBox*>(widget);
-      if (!box || !box->isVisible()) continue;
-      Texts.push_back(box->text().toStdString());
-      box->done(box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::Ok);
-    }
-  });
-  timer_.start();
+TUrlCatcher::TUrlCatcher() {
+  for (const char* scheme : {"http", "https"}) QDesktopServices::setUrlHandler(scheme, this, "Open");
 }
+
+TUrlCatcher::~TUrlCatcher() {
+  for (const char* scheme : {"http", "https"}) QDesktopServices::unsetUrlHandler(scheme);
+}
+
+void TUrlCatcher::Open(const QUrl& url) { Urls.push_back(url.toString()); }
 
 TAppTimeouts ShortTimeouts() {
   TAppTimeouts timeouts;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <QUrl>
 #include <string>
 #include <vector>
 
@@ -48,14 +49,16 @@ struct TDealerSession : TDealerSide, TContextRig {
   bool Close(const std::string& billId, std::int32_t qty);
 };
 
-// Answers every message box that opens while it lives, keeping their texts (UTF-8).
-class TMessageBoxCatcher : public QObject {
+// Catches the addresses the program opens in the desktop's browser while it lives.
+class TUrlCatcher : public QObject {
+  Q_OBJECT
  public:
-  TMessageBoxCatcher();
-  std::vector<std::string> Texts;
+  TUrlCatcher();
+  ~TUrlCatcher() override;
+  std::vector<QString> Urls;
 
- private:
-  QTimer timer_;
+ public slots:
+  void Open(const QUrl& url);
 };
 
 // Time-outs short enough that a silent server costs a fraction of a second.

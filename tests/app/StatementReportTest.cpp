@@ -69,8 +69,11 @@ TEST_F(StatementReportTest, RowsValuesTotalsAndVariables) {
             "[A2|卖|1950.46|300.25|2025-12-10|2025-12-10 00:00:00]");
   EXPECT_EQ(Render("{{DBCustBills_count}} {{DBCustBills_total.MTMpl}} {{DBCustBills_total.money.MTMpl}} {{startdt}}"),
             "2 -950.25 (950.25) 2025-12-09");
+  // A price of 0 is none: blank.
+  AddBill("A3", 0, 0.0001, 0.0, 0.0, 46002.0);
+  EXPECT_EQ(Render("{{#DBCustBills}}{{price.OpenPrice}};{{/DBCustBills}}"), "1.2346;1950.46;;");
   // Names match without regard to case; an empty table shows its inverted section.
-  EXPECT_EQ(Render("{{#dbcustbills}}{{BILLID}};{{/DBCUSTBILLS}}"), "&lt;b&gt;A1&lt;/b&gt;;A2;");
+  EXPECT_EQ(Render("{{#dbcustbills}}{{BILLID}};{{/DBCUSTBILLS}}"), "&lt;b&gt;A1&lt;/b&gt;;A2;A3;");
   TMemDataSet empty;
   empty.FieldDefs().Add("BillId", TFieldType::String, 20);
   empty.CreateDataSet();

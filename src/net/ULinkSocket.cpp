@@ -106,6 +106,8 @@ void TLinkSocket::StartConnecting(const std::string& targetHost) {
 }
 
 void TLinkSocket::HandleTcpConnected() {
+  // Requests and answers are small and wait on each other: no Nagle delay behind an unacknowledged push.
+  socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
   if (!handshake_) {
     Post([this] { ReportConnected(); });
     return;

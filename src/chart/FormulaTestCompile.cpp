@@ -1,5 +1,6 @@
 #include "chart/FormulaTestCompile.h"
 
+#include "core/UGbk.h"
 #include "formula/gongsi.h"
 
 TTestCompileResult TestCompileFormula(const std::string& text, bool withVolume) {
@@ -19,6 +20,17 @@ TTestCompileResult TestCompileFormula(const std::string& text, bool withVolume) 
   gs.SetSeries("Date", kDate, 6);
   gs.SetSeries("Time", kTime, 6);
   result.Compiled = gs.Compile(text);
+  // A program that translates but stops on the sample bars is as broken as one that does not
+  // translate: say where it stopped.
+  if (result.Compiled && !gs.CompiledLines.empty()) {
+    const int stop = gs.Run();
+    if (stop >= 0 && stop < static_cast<int>(gs.CompiledLines.size())) {
+      result.Compiled = false;
+      result.Stopped = true;
+      const std::string line = Utf8ToGbk("运行停止于: ") + gs.CompiledLines[static_cast<std::size_t>(stop)];
+      result.Messages += (result.Messages.empty() ? "" : "\n") + line;
+    }
+  }
   if (!gs.LastError.empty() && result.Messages.find(gs.LastError) == std::string::npos) {
     if (!result.Messages.empty()) result.Messages += "\n";
     result.Messages += gs.LastError;

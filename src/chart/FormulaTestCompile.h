@@ -4,7 +4,10 @@
 #include <string>
 
 struct TTestCompileResult {
+  // Translated and ran over the sample bars to the end.
   bool Compiled = false;
+  // Translated, but the run stopped at a line.
+  bool Stopped = false;
   // What the compiler and the run reported, one message a line (8-bit).
   std::string Messages;
 };

@@ -214,6 +214,7 @@ void TGP::ApplyPaneFlags() {
     s.Background = color_;
     s.AdjustMode = static_cast<int>(quanStyle_);
     s.PeriodCode = static_cast<int>(zhouQi_);
+    s.Digits = digits_;
     panes_[static_cast<std::size_t>(i)]->Formula().RefValue =
         i == 0 ? prevClose_ : panes_[static_cast<std::size_t>(i)]->Formula().RefValue;
   }
@@ -325,6 +326,7 @@ void TGP::SetPrevClose(double value) {
 
 void TGP::SetDigits(int value) {
   digits_ = value;
+  ApplyPaneFlags();
   update();
 }
 

@@ -14,6 +14,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::string label;
     std::string ours;   // full benchmark name, e.g. "BM_CompressStream/45"
     std::string peer;
+    std::string peerName = {};  // when the peer is not the reporter's usual one
   };
 
   RatioReporter(std::vector<TRatio> ratios, std::string peerName)
@@ -30,7 +31,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto a = times_.find(ratio.ours);
       const auto b = times_.find(ratio.peer);
       if (a == times_.end() || b == times_.end() || b->second <= 0) continue;
-      std::printf("ratio %s: ours / %s = %.2f\n", ratio.label.c_str(), peerName_.c_str(),
+      const std::string& peerName = ratio.peerName.empty() ? peerName_ : ratio.peerName;
+      std::printf("ratio %s: ours / %s = %.2f\n", ratio.label.c_str(), peerName.c_str(),
                   a->second / b->second);
     }
   }

@@ -22,7 +22,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      cpuTimes_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    }
   }
 
   void Finalize() override {
@@ -32,13 +35,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto b = times_.find(ratio.peer);
       if (a == times_.end() || b == times_.end() || b->second <= 0) continue;
       const std::string& peerName = ratio.peerName.empty() ? peerName_ : ratio.peerName;
-      std::printf("ratio %s: ours / %s = %.2f\n", ratio.label.c_str(), peerName.c_str(),
-                  a->second / b->second);
+      // The CPU-time ratio as well: on a shared machine it is the steadier one, unless the
+      // work runs in another thread.
+      const double cpuPeer = cpuTimes_[ratio.peer];
+      std::printf("ratio %s: ours / %s = %.2f (CPU time %.2f)\n", ratio.label.c_str(),
+                  peerName.c_str(), a->second / b->second,
+                  cpuPeer > 0 ? cpuTimes_[ratio.ours] / cpuPeer : 0.0);
     }
   }
 
  private:
   std::vector<TRatio> ratios_;
   std::string peerName_;
-  std::map<std::string, double> times_;
+  std::map<std::string, double> times_, cpuTimes_;
 };

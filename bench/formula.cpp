@@ -88,6 +88,22 @@ void BM_CopyAsManyValues(benchmark::State& state) {
   }
 }
 
+// Window functions over windows as long as the chart: their cost per bar must not grow with
+// the window.
+void BM_LongWindowFunctions(benchmark::State& state) {
+  TGS gs;
+  FeedBars(gs, 19999);
+  const std::string window = std::to_string(state.range(0));
+  const std::string program = "A:=STD(CLOSE," + window + ");B:=AVEDEV(CLOSE," + window +
+                              ");C1:=SUMBARS(CLOSE," + window + ");D:=EXIST(CLOSE>OPEN," + window +
+                              ");E:=HHV(HIGH," + window + ");F:=SUM(CLOSE," + window + ");";
+  if (!gs.Compile(program)) {
+    state.SkipWithError("the program did not compile");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(gs.Run());
+}
+
 void BM_CompileAndRunLibrary(benchmark::State& state) {
   for (auto _ : state) {
     TLibraryPanes panes;
@@ -456,6 +472,7 @@ BENCHMARK(BM_RecomputeLibrary)->Arg(1500)->Arg(19999)->Unit(benchmark::kMillisec
 BENCHMARK(BM_CopyAsManyValues)->Arg(1500)->Arg(19999)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommonIndicatorsFormulas)->Arg(1500)->Arg(19999)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommonIndicatorsLoops)->Arg(1500)->Arg(19999)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongWindowFunctions)->Arg(20)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileAndRunLibrary)->Arg(1500)->Arg(19999)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -2,8 +2,10 @@
 // COUNT, SUMBARS, FILTER, BACKSET, STD, STDP, VAR, VARP, DEVSQ, AVEDEV.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 #include <limits>
+#include <set>
 
 #include "formula/BuiltinsSupport.h"
 #include "formula/gongsi.h"
@@ -172,8 +174,7 @@ class TSlidingSquares {
   double peak_ = 0.0, peakMass_ = 0.0, error_ = 0.0, massError_ = 0.0;
 };
 
-// Σ |w − mean| of the window of m values ending at bar i; it has no sliding form, so each
-// window is summed, in one pass over the values once their mean is known.
+// Σ |w − mean| of the window of m values ending at bar i, the plain way.
 double AbsoluteDeviations(const double* x, int i, int m) {
   const double* w = x + (i - m + 1);
   double mean = 0.0;
@@ -184,6 +185,131 @@ double AbsoluteDeviations(const double* x, int i, int m) {
   return deviations;
 }
 
+// Σ |w − mean| over a long sliding window. The window's values are kept sorted with the
+// numbers below and above the mean: when a value enters or leaves, its own term changes, and
+// when the mean moves, every term changes by the distance moved, up or down by side, except
+// for the few values the mean passes, which are recomputed. The sum, the window's total and
+// the mean are computed afresh the plain way every m bars and wherever a bound of what the
+// sliding gathered (and of how far the mean may stand from the plain formula's) is not small
+// against the result.
+class TSlidingDeviations {
+ public:
+  TSlidingDeviations(const double* x, int m) : x_(x), m_(m) {}
+
+  double Move(int i) {
+    if (fresh_ < 0 || i != last_ + 1 || i - fresh_ >= m_ || stale_) return Recompute(i);
+    last_ = i;
+    const double in = x_[i], out = x_[i - m_];
+    if (!std::isfinite(in) || !std::isfinite(out)) return Recompute(i);
+    Remove(out);
+    Insert(in);
+    total_ += in - out;
+    totalError_ += kStep * (std::fabs(total_) + std::fabs(in) + std::fabs(out));
+    MoveMean(total_ / m_);
+    // How far this mean may stand from the plain formula's, and what that does to the sum.
+    const double meanError = (totalError_ + 1.01 * m_ * kStep * mass_) / m_ + kStep * std::fabs(mean_);
+    // Values within that distance of the mean may change sides: at most all of them, and
+    // counted only when that much matters.
+    const double slope = std::fabs(double(below_ - above_));
+    double bound = error_ + (slope + 2.0 * m_) * meanError + kStep * deviations_;
+    if (!(bound <= kAccuracy * deviations_)) {
+      const auto near = std::distance(values_.lower_bound(mean_ - 2.0 * meanError),
+                                      values_.upper_bound(mean_ + 2.0 * meanError));
+      bound = error_ + (slope + 2.0 * double(near)) * meanError + kStep * deviations_;
+    }
+    if (!std::isfinite(deviations_) || !(bound <= kAccuracy * deviations_)) return Recompute(i);
+    return deviations_;
+  }
+
+ private:
+  static constexpr double kStep = 4.0 * 0x1p-53;
+  // Looser than for the squares: the plain formula's own mean is only this exact, and
+  // the sum moves with it by the difference between the numbers below and above.
+  static constexpr double kAccuracy = 0x1p-32;
+
+  void Insert(double v) {
+    values_.insert(v);
+    mass_ += std::fabs(v);
+    deviations_ += std::fabs(v - mean_);
+    error_ += kStep * deviations_;
+    below_ += v < mean_ ? 1 : 0;
+    above_ += v > mean_ ? 1 : 0;
+  }
+  void Remove(double v) {
+    values_.erase(values_.find(v));
+    mass_ -= std::fabs(v);
+    deviations_ -= std::fabs(v - mean_);
+    error_ += kStep * (deviations_ + std::fabs(v - mean_));
+    below_ -= v < mean_ ? 1 : 0;
+    above_ -= v > mean_ ? 1 : 0;
+  }
+  // Terms of values below the mean grow by the distance it moves up, those above shrink;
+  // values between the old and the new mean are taken out at the old one and put back at
+  // the new one.
+  void MoveMean(double mean) {
+    const double from = std::min(mean_, mean), to = std::max(mean_, mean);
+    const auto first = values_.lower_bound(from), end = values_.upper_bound(to);
+    double passed = 0.0;  // their terms at the old mean
+    int passedBelow = 0, passedAbove = 0, passedCount = 0;
+    for (auto it = first; it != end; ++it) {
+      passed += std::fabs(*it - mean_);
+      passedBelow += *it < mean_ ? 1 : 0;
+      passedAbove += *it > mean_ ? 1 : 0;
+      ++passedCount;
+    }
+    const double step = mean - mean_;
+    const int restBelow = below_ - passedBelow, restAbove = above_ - passedAbove;
+    double again = 0.0;  // their terms at the new mean
+    int nowBelow = 0, nowAbove = 0;
+    for (auto it = first; it != end; ++it) {
+      again += std::fabs(*it - mean);
+      nowBelow += *it < mean ? 1 : 0;
+      nowAbove += *it > mean ? 1 : 0;
+    }
+    deviations_ += double(restBelow - restAbove) * step - passed + again;
+    error_ += kStep * (std::fabs(deviations_) + m_ * std::fabs(step) + passed + again) * (passedCount + 2);
+    below_ = restBelow + nowBelow;
+    above_ = restAbove + nowAbove;
+    mean_ = mean;
+  }
+
+  double Recompute(int i) {
+    const double* w = x_ + (i - m_ + 1);
+    fresh_ = last_ = i;
+    values_.clear();
+    total_ = 0.0;
+    mass_ = 0.0;
+    bool finite = true;
+    for (int j = 0; j < m_; ++j) {
+      total_ += w[j];
+      mass_ += std::fabs(w[j]);
+      finite = finite && std::isfinite(w[j]);
+    }
+    mean_ = total_ / m_;
+    deviations_ = 0.0;
+    below_ = above_ = 0;
+    for (int j = 0; j < m_; ++j) {
+      deviations_ += std::fabs(w[j] - mean_);
+      values_.insert(w[j]);
+      below_ += w[j] < mean_ ? 1 : 0;
+      above_ += w[j] > mean_ ? 1 : 0;
+    }
+    error_ = totalError_ = 0.0;
+    stale_ = !finite || !std::isfinite(mass_) || !std::isfinite(deviations_);
+    return deviations_;  // exactly the plain formula's
+  }
+
+  const double* x_;
+  const int m_;
+  std::multiset<double> values_;
+  int fresh_ = -1, last_ = -1, below_ = 0, above_ = 0;
+  bool stale_ = false;
+  double total_ = 0.0, totalError_ = 0.0, mass_ = 0.0, mean_ = 0.0, deviations_ = 0.0, error_ = 0.0;
+};
+
+// Windows up to this long are summed directly: cheaper than keeping them sorted.
+constexpr int kShortWindow = 64;
+
 template <TStatistic kKind>
 void Statistic(const double* x, int count, int n, double* r) {
   const int m = n - 1;
@@ -192,10 +318,11 @@ void Statistic(const double* x, int count, int n, double* r) {
     return;
   }
   TSlidingSquares squares(x, m);
+  TSlidingDeviations deviations(x, m);
   for (int i = m; i < count; ++i) {
     double value = 0.0;
     if (kKind == TStatistic::AveDev) {
-      value = AbsoluteDeviations(x, i, m);
+      value = m <= kShortWindow ? AbsoluteDeviations(x, i, m) : deviations.Move(i);
     } else {
       const double q = squares.Move(i);
       const double sample = m > 1 ? q / (m - 1) : 0.0;

@@ -147,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         TReferenceCase{"STD", 30, Statistic<0>}, TReferenceCase{"STDP", 21, Statistic<1>},
         TReferenceCase{"VAR", 250, Statistic<2>}, TReferenceCase{"VARP", 3, Statistic<3>},
         TReferenceCase{"DEVSQ", 500, Statistic<4>}, TReferenceCase{"AVEDEV", 15, Statistic<5>},
+        TReferenceCase{"AVEDEV", 200, Statistic<5>},
         TReferenceCase{"SUMBARS", 30,
                        [](const std::vector<double>& x, int i, int n) { return SumBars(x, i, n); }},
         TReferenceCase{"SUMBARS", 900,
@@ -259,7 +260,7 @@ TEST_P(WindowEdgeTest, StatisticsSumBarsAndExistMatchThePlainFormula) {
   Feed(Gs, FlatBars(GetParam().Values));
   const char* const statistics[] = {"STD", "STDP", "VAR", "VARP", "DEVSQ", "AVEDEV"};
   for (int kind = 0; kind < 6; ++kind)
-    for (int n : {3, 9, 40})
+    for (int n : {3, 9, 40, 120})
       ExpectPlainResults(statistics[kind], n, false, [&](const std::vector<double>& x, int i) {
         return PlainStatistic(x, i, n, kind);
       });

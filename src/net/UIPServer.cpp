@@ -131,21 +131,32 @@ void TIPClientBase::HandleDataIn(std::string_view chunk, bool endOfLine) {
     socket_.Disconnect();
     return;
   }
+  // A compressed message that arrived in one piece is inflated straight from the stream:
+  // the plain copy is ours, so the chunk is no longer needed when the handlers run.
+  if (endOfLine && receiveBuffer_.empty() && Compress && !chunk.empty()) {
+    DeliverCompressed(chunk);
+    return;
+  }
   receiveBuffer_.append(chunk);
   if (!endOfLine) return;
   // Taken out of the buffer first: handlers may wait, and the next message then arrives.
   std::string message = std::move(receiveBuffer_);
   receiveBuffer_.clear();
   if (Compress && !message.empty()) {
-    if (message == kKeepAlivePayload) return;  // the peer's keep-alive is never compressed
-    std::string plain;
-    if (!DecompressBytes(message, plain)) {
-      WriteLog("TIPClientBase dropped a message that does not decompress");
-      return;
-    }
-    message = std::move(plain);
+    DeliverCompressed(message);
+    return;
   }
   DoClientRevData(message.data(), static_cast<std::int32_t>(message.size()));
+}
+
+void TIPClientBase::DeliverCompressed(std::string_view packed) {
+  if (packed == kKeepAlivePayload) return;  // the peer's keep-alive is never compressed
+  std::string plain;
+  if (!DecompressBytes(packed, plain)) {
+    WriteLog("TIPClientBase dropped a message that does not decompress");
+    return;
+  }
+  DoClientRevData(plain.data(), static_cast<std::int32_t>(plain.size()));
 }
 
 void TIPClientBase::HandleKeepAlive() {

@@ -53,7 +53,7 @@ case "$cmd" in
     install_deps
     cmake -S "$ROOT" -B "$ROOT/build/fuzz" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORANT_BUILD_FUZZ=ON -DVORANT_BUILD_TESTS=OFF -DVORANT_SANITIZE=ON >/dev/null
-    targets=$(ninja -C "$ROOT/build/fuzz" -t targets all | sed -n 's/^\(fuzz_[a-z_]*\): .*/\1/p' | sort -u)
+    targets=$(ninja -C "$ROOT/build/fuzz" -t targets all | sed -n 's/^\(fuzz_[a-z_]*\): .*/\1/p' | grep -v _autogen | sort -u)
     # shellcheck disable=SC2086
     cmake --build "$ROOT/build/fuzz" -j "$JOBS" --target $targets
     exec bash "$ROOT/scripts/fuzz.sh" "$ROOT/build/fuzz/bin" "${@:2}"

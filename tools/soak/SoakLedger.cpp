@@ -59,7 +59,9 @@ void CheckTerminal(TDealerStore& store, const TSoakTerminal& terminal, std::vect
     return;
   }
   const TAcknowledged& told = terminal.Acknowledged();
-  if (customer->password != told.Credential) problems.push_back(custId + ": password is not the acknowledged one");
+  if (customer->password != told.Credential && !told.UnansweredCredentials.count(customer->password)) {
+    problems.push_back(custId + ": password is not the acknowledged one");
+  }
   if (!SameMoney(customer->Balance, terminal.Balance())) {
     problems.push_back(custId + ": terminal shows balance " + std::to_string(terminal.Balance()) + ", store " +
                        std::to_string(customer->Balance));

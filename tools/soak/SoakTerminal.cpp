@@ -25,7 +25,10 @@ TSoakTerminal::TSoakTerminal(std::string custId, std::string password, TSoakStat
     if (OnReLoggedIn) OnReLoggedIn(*this);
   };
   // Results of posts that died with the connection never come.
-  rig_.trading.OnReLoginFailed = [this](TClientTrading*, const std::string&) { ++reLoginFailures_; };
+  rig_.trading.OnReLoginFailed = [this](TClientTrading*, const std::string& error) {
+    ++reLoginFailures_;
+    reLoginError_ = error;
+  };
   rig_.trading.OnLinkDropped = [this](TClientTrading*) {
     loggedIn_ = false;
     stats_.Unanswered += static_cast<std::int64_t>(posts_.size());
@@ -174,7 +177,11 @@ void TSoakTerminal::ChangePassword(std::mt19937& random) {
         return rig_.trading.ChangePassword(CustId(), kAccountKindCustomer, credential, error);
       })) {
     acknowledged_.Credential = credential;
+    acknowledged_.UnansweredCredentials.clear();
     password_ = password;
+  } else {
+    // The dealer never refuses these; a failure is a wait that ended or a link that dropped.
+    acknowledged_.UnansweredCredentials.insert(credential);
   }
 }
 

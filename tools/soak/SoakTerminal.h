@@ -29,6 +29,9 @@ struct TAcknowledged {
   // an answer makes the value unknown (the entry goes).
   std::map<std::string, std::pair<double, double>> Modified;
   std::string Credential;  // the password credential the dealer last accepted
+  // Changes sent after it that failed (the dealer died or the wait ended first): the dealer may
+  // or may not have made them.
+  std::set<std::string> UnansweredCredentials;
 };
 
 class TSoakTerminal : public TOrderResultReceiver {
@@ -42,6 +45,7 @@ class TSoakTerminal : public TOrderResultReceiver {
   bool LoggedIn() const { return loggedIn_ && rig_.trading.Connected(); }
   std::int64_t ReLoginFailures() const { return reLoginFailures_; }
   std::int64_t ReLogins() const { return reLogins_; }
+  const std::string& ReLoginError() const { return reLoginError_; }
   // One random action: posts return at once, other requests wait for their answer.
   void Act(std::mt19937& random);
   // Reloads the lists and the account from the dealer for the end check.
@@ -95,4 +99,5 @@ class TSoakTerminal : public TOrderResultReceiver {
   bool loggedIn_ = false;
   std::int64_t reLoginFailures_ = 0;
   std::int64_t reLogins_ = 0;
+  std::string reLoginError_;
 };

@@ -253,7 +253,9 @@ int main(int argc, char* argv[]) {
   std::vector<std::string> problems;
   for (const auto& terminal : terminals) {
     if (!terminal->LoggedIn()) problems.push_back(terminal->CustId() + ": not logged in at the end");
-    if (terminal->ReLoginFailures() > 0) problems.push_back(terminal->CustId() + ": an automatic re-login failed");
+    if (terminal->ReLoginFailures() > 0) {
+      problems.push_back(terminal->CustId() + ": an automatic re-login failed: " + terminal->ReLoginError());
+    }
     std::string refreshError;
     if (terminal->LoggedIn() && !terminal->Refresh(refreshError)) {
       problems.push_back(terminal->CustId() + ": final reload failed: " + refreshError);

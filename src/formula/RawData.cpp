@@ -105,7 +105,7 @@ bool ParseRawData(std::string_view bytes, TRawData& data, std::string& error) {
       return false;
     }
     std::vector<double> numbers(valueCount);
-    std::memcpy(numbers.data(), values.data(), values.size());
+    if (!numbers.empty()) std::memcpy(numbers.data(), values.data(), values.size());  // an empty series has no data
     parsed.Series.emplace_back(std::string(name), std::move(numbers));
   }
   if (!reader.Take(parsed.RefValue)) parsed.RefValue = kEmptyValue;  // older files end here

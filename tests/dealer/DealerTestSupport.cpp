@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <cstring>
 
+#include "FrameRecorder.h"
 #include "TestSupport.h"
 #include "core/ToolsUtils.h"
 
@@ -41,6 +42,7 @@ std::string Frame(std::uint32_t id, std::uint16_t code, const std::string& body)
   payload += static_cast<char>(code & 0xFF);
   payload += static_cast<char>(code >> 8);
   payload += body;
+  RecordFrame("trade-sent", payload);
   return CompressBytes(payload) + "SendOK";
 }
 
@@ -74,6 +76,7 @@ void TTestTerminal::ReadAvailable() {
     const bool ok = DecompressBytes(std::string_view(buffer_).substr(0, end), payload);
     buffer_.erase(0, end + 6);
     if (!ok || payload.size() < 6) continue;
+    RecordFrame("trade-received", payload);
     const std::uint32_t id = GetUInt32(payload.data());
     TPush message{GetUInt16(payload.data() + 4), payload.substr(6)};
     if (id == 0) {

@@ -261,8 +261,13 @@ TTradeRequests::TReply TTradeRequests::ChangePassword(TTradeSession& session, st
   if (!customer || change.Kind != 0 || !IsCredential(change.Credential)) {
     return Refused(tradeerror::kPasswordNotChanged);
   }
+  // A refusal leaves the old password in force, in memory as in the store.
+  const std::string previous = customer->password;
   customer->password = change.Credential;
-  if (!store_.Save(*customer)) return Refused(tradeerror::kPasswordNotChanged);
+  if (!store_.Save(*customer)) {
+    customer->password = previous;
+    return Refused(tradeerror::kPasswordNotChanged);
+  }
   return {kDone, {}};
 }
 

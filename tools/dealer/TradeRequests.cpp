@@ -72,7 +72,7 @@ TTradeRequests::TTradeRequests(TDealerStore& store, TOrderEngine& engine, TTrade
 
 TTradeRequests::TReply TTradeRequests::Refused(std::int32_t error) {
   TReply reply{kResultRefused, {}};
-  AppendInt32(reply.Body, error);
+  AppendLittleEndian(reply.Body, error);
   return reply;
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/ToolsUtils.h"
+#include "core/UByteOrder.h"
 #include "core/USysDebugLog.h"
 #include "net/UNestedWait.h"
 
@@ -195,8 +196,7 @@ void TIPClientBase::DoClientRevData(const char* data, std::int32_t length) {
 
 void TIPClientX::DoClientRevData(const char* data, std::int32_t length) {
   if (length < kHeaderSize || !OnRecvDataX) return;
-  const auto code = static_cast<std::uint16_t>(static_cast<unsigned char>(data[0]) |
-                                               static_cast<unsigned char>(data[1]) << 8);
+  const auto code = LoadLittleEndian<std::uint16_t>(data);
   try {
     OnRecvDataX(this, SocketHost(), SocketPort(), code, data + kHeaderSize, length - kHeaderSize);
   } catch (...) {

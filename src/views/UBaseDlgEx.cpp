@@ -6,9 +6,11 @@
 
 #include "core/UGbk.h"
 #include "model/UCompParams.h"
+#include "model/UCompanys.h"
 #include "model/UCustomers.h"
 #include "model/UProducts.h"
 #include "model/USYSResources.h"
+#include "views/UDialogInput.h"
 #include "views/ULocalizeForm.h"
 
 namespace {
@@ -34,6 +36,12 @@ std::string TfrmBaseDlgEx::Res(std::string_view key, std::string_view defaultTex
 
 QString TfrmBaseDlgEx::ResText(std::string_view key, std::string_view defaultText) const {
   return GbkToQString(Res(key, defaultText));
+}
+
+double TfrmBaseDlgEx::UnitLots() const { return context_.Customer ? context_.Customer->UnitLots() : 1.0; }
+
+TStringList TfrmBaseDlgEx::QtyList(int maximum) const {
+  return DialogQtyList(context_.Company ? context_.Company->QtyList : "", UnitLots(), maximum);
 }
 
 void TfrmBaseDlgEx::FormCreate() {

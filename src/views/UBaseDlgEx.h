@@ -44,6 +44,11 @@ class TfrmBaseDlgEx : public QDialog, public TOrderResultReceiver {
   TCustomerItem* Customer() const { return context_.Customer; }
   TClientTrading* Trading() const { return context_.Trading; }
 
+  // Contract unit of the customer in lots (1 without a customer).
+  double UnitLots() const;
+  // The company's quantity list for the order dialogs, cut at maximum (0: none), in lots.
+  TStringList QtyList(int maximum) const;
+
   // Enables Timer1; its first tick subscribes the dialog to the quote store.
   void StartQuotes();
   // Ends the subscription (also on closing).

@@ -1,5 +1,6 @@
 #include "views/UDialogInput.h"
 
+#include <QComboBox>
 #include <QPalette>
 #include <QWidget>
 #include <cmath>
@@ -122,11 +123,22 @@ double LargestLots(const TStringList& list) {
   return largest;
 }
 
+double PriceStep(int digit) { return std::pow(10.0, -digit); }
+
+void FillQtyBox(QComboBox* box, const TStringList& list, int index) {
+  const QSignalBlocker quiet(box);
+  box->clear();
+  for (const std::string& entry : list) box->addItem(QString::fromStdString(entry));
+  box->setCurrentIndex(index);
+}
+
 void MarkField(QWidget* field, bool refused) {
   if (!field) return;
   QPalette palette = field->palette();
   const QColor normal = field->parentWidget() ? field->parentWidget()->palette().color(QPalette::Text)
                                               : QPalette().color(QPalette::Text);
+  // A palette change restyles and repaints the field: only when its colour really changes.
+  if (palette.color(QPalette::Text) == (refused ? kRefusedText : normal)) return;
   palette.setColor(QPalette::Text, refused ? kRefusedText : normal);
   palette.setColor(QPalette::WindowText, refused ? kRefusedText : normal);
   field->setPalette(palette);

@@ -6,6 +6,7 @@
 
 #include "core/ToolsUtils.h"
 
+class QComboBox;
 class QWidget;
 
 // Why a typed number was refused.
@@ -30,6 +31,11 @@ std::string LotsErrorText(TLotsError error, double maxLots);
 TStringList DialogQtyList(const std::string& companyQtyList, double unitLots, int maximum);
 // The largest lots value of a list; 0 for an empty one.
 double LargestLots(const TStringList& list);
+
+// One unit of the last price decimal: 10 to the power −digit.
+double PriceStep(int digit);
+// Replaces the box's items by the list and selects the index, without change signals.
+void FillQtyBox(QComboBox* box, const TStringList& list, int index);
 
 // Font colour of a refused field: red, or back to normal.
 void MarkField(QWidget* field, bool refused);

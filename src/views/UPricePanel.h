@@ -8,6 +8,12 @@
 
 #include "views/UViewColors.h"
 
+// The shadings of the sell (red) and buy (green) sides.
+inline constexpr TColor kSellShadingTop = 0x000BFF;
+inline constexpr TColor kSellShadingBottom = 0x4E21CB;
+inline constexpr TColor kBuyShadingTop = 0x02B94A;
+inline constexpr TColor kBuyShadingBottom = 0x03953D;
+
 struct TPricePanelNames {
   QString Panel;    // the clickable panel
   QString Heading;  // its heading label

@@ -1,16 +1,26 @@
 #pragma once
-// A practice account logged in to an in-process dealer and loaded as the start-up loads it,
-// with the terminal context the account windows take; and a catcher for message boxes.
+// Program folders and data modules for the start-up tests; a practice account logged in to an
+// in-process dealer and loaded as the start-up loads it, with the terminal context the account
+// windows take; and a catcher for message boxes.
 #include <QObject>
 #include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 #include <QUrl>
 #include <string>
 #include <vector>
 
 #include "DealerHost.h"
 #include "TradingRig.h"
+#include "app/UAppDM.h"
 #include "model/UCompanys.h"
 #include "net/UTerminalContext.h"
+
+class TSoftDistribution;
 
 namespace apptest {
 
@@ -49,6 +59,25 @@ class TUrlCatcher : public QObject {
 
  public slots:
   void Open(const QUrl& url);
+};
+
+// Time-outs short enough that a silent server costs a fraction of a second.
+TAppTimeouts ShortTimeouts();
+
+class TProgramFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::string Path(const std::string& name) const;
+  std::string LogText() const;
+  // Edits the Distribution.dst of the folder (an empty record when there is none).
+  void EditDistribution(const std::function<void(TSoftDistribution&)>& edit);
+  // The data module over the folder as it is now, registered as AppDM.
+  TAppDM& CreateDM();
+
+  QTemporaryDir folder_;
+  std::unique_ptr<TAppDM> dm_;
 };
 
 }  // namespace apptest

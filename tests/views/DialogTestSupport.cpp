@@ -3,6 +3,7 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include "TestSupport.h"
 #include "ViewsTestSupport.h"
 #include "core/ToolsUtils.h"
 #include "core/UGbk.h"
@@ -113,6 +114,12 @@ bool TDealerDialogRig::LogIn(std::string& error) {
 bool TDealerDialogRig::SetPrice(const std::string& symbol, double bid) {
   std::string answer;
   return dealer.RunScenario("price", {{"symbol", symbol}, {"bid", FormatShortestDecimal(bid)}}, answer);
+}
+
+bool Subscribe(TfrmBaseDlgEx& dialog) {
+  dialog.Timer1().setInterval(1);
+  if (!dialog.Subscribed()) dialog.StartQuotes();
+  return testsupport::WaitUntil([&] { return dialog.Subscribed(); });
 }
 
 bool Click(QWidget& form, const char* name) {

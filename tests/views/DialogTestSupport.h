@@ -10,6 +10,7 @@
 #include "DealerHost.h"
 #include "TradingRig.h"
 #include "net/UTerminalContext.h"
+#include "views/UBaseDlgEx.h"
 #include "views/UMessageBoxes.h"
 
 namespace dialogtest {
@@ -53,6 +54,8 @@ template <class T>
 T* Find(QWidget& form, const char* name) {
   return form.findChild<T*>(QString::fromLatin1(name));
 }
+// Shortens the dialog's quote delay and waits until it receives quotes.
+bool Subscribe(TfrmBaseDlgEx& dialog);
 // Clicks the named button; false when it is missing, hidden or disabled.
 bool Click(QWidget& form, const char* name);
 

@@ -12,12 +12,16 @@ if(VORANT_SANITIZE)
 endif()
 target_include_directories(vorant_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
-# vorant_layer(<name> DEPS <targets...>): one static library per folder of src/,
-# built from every source in it. New units are picked up without editing CMake files.
+# vorant_layer(<name> DEPS <targets...> [EXCLUDE <files...>]): one static library per folder
+# of src/, built from every source in it but the excluded ones (a program's main.cpp). New
+# units are picked up without editing CMake files.
 function(vorant_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(sources)
     add_library(vorant_${name} STATIC ${sources})
     target_link_libraries(vorant_${name} PUBLIC vorant_options ${ARG_DEPS})

@@ -80,3 +80,21 @@ void LocalizeForm(TSYSResources& resources, QWidget* form, const std::string& sc
     if (!text.empty()) WriteCaption(child, GbkToQString(text));
   }
 }
+
+TDesignCaptions::TDesignCaptions(QWidget* form) : form_(form) {
+  if (!form) return;
+  title_ = form->windowTitle();
+  for (QObject* child : form->findChildren<QObject*>()) {
+    QString caption;
+    if (child->objectName().isEmpty() || !ReadCaption(child, caption)) continue;
+    captions_.emplace_back(child, caption);
+  }
+}
+
+void TDesignCaptions::Restore() const {
+  if (!form_) return;
+  form_->setWindowTitle(title_);
+  for (const auto& [object, caption] : captions_) {
+    if (object && !KeepsCaption(object)) WriteCaption(object, caption);
+  }
+}

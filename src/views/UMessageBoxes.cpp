@@ -3,30 +3,44 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QUrl>
+#include <utility>
 
 #include "core/UGbk.h"
 
 namespace {
-TMessageBoxHook& Hook() {
-  static TMessageBoxHook hook;
-  return hook;
+
+TMessageBoxHooks& Hooks() {
+  static TMessageBoxHooks hooks;
+  return hooks;
 }
+
 }  // namespace
 
-TMessageBoxScope::TMessageBoxScope(TMessageBoxHook hook) : previous_(std::move(Hook())) { Hook() = std::move(hook); }
+const TMessageBoxHooks& MessageBoxHooks() { return Hooks(); }
 
-TMessageBoxScope::~TMessageBoxScope() { Hook() = std::move(previous_); }
+TScopedMessageBoxHooks::TScopedMessageBoxHooks(TMessageBoxHooks hooks) : previous_(std::move(Hooks())) {
+  Hooks() = std::move(hooks);
+}
+
+TScopedMessageBoxHooks::~TScopedMessageBoxHooks() { Hooks() = std::move(previous_); }
+
+TMessageBoxScope::TMessageBoxScope(TMessageBoxHook hook) : previous_(Hooks()) {
+  Hooks().Info = [hook](QWidget*, const std::string& text) { hook(TMessageKind::Info, text); };
+  Hooks().Ask = [hook](QWidget*, const std::string& text) { return hook(TMessageKind::Question, text); };
+}
+
+TMessageBoxScope::~TMessageBoxScope() { Hooks() = std::move(previous_); }
 
 void ShowInfo(QWidget* owner, const std::string& text) {
-  if (Hook()) {
-    Hook()(TMessageKind::Info, text);
+  if (Hooks().Info) {
+    Hooks().Info(owner, text);
     return;
   }
   QMessageBox::information(owner, QStringLiteral("信息"), GbkToQString(text), QMessageBox::Ok);
 }
 
 bool AskYesNo(QWidget* owner, const std::string& text) {
-  if (Hook()) return Hook()(TMessageKind::Question, text);
+  if (Hooks().Ask) return Hooks().Ask(owner, text);
   return QMessageBox::question(owner, QStringLiteral("询问"), GbkToQString(text),
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
@@ -40,5 +54,9 @@ std::string NormalizeURL(const std::string& address) {
 void OpenURL(const std::string& address) {
   const std::string url = NormalizeURL(address);
   if (url.empty()) return;
+  if (Hooks().Open) {
+    Hooks().Open(url);
+    return;
+  }
   QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(url)));
 }

@@ -15,6 +15,7 @@
 #include "TradeWire.h"
 #include "core/ToolsUtils.h"
 #include "model/UCustomers.h"
+#include "net/UTradingHeader.h"
 
 namespace {
 
@@ -75,7 +76,9 @@ class TFuzzTerminal {
       std::string payload;
       const bool ok = DecompressBytes(std::string_view(buffer_).substr(0, end), payload);
       buffer_.erase(0, end + 6);
-      if (ok && payload.size() >= 6 && ReadUInt32(payload.data()) == awaited_) answeredCode_ = ReadUInt16(payload.data() + 4);
+      if (!ok || payload.size() < kTradingHeaderSize) continue;
+      const TTradingHeader header = LoadTradingHeader(payload.data());
+      if (header.Id == awaited_) answeredCode_ = header.Code;
     }
   }
   QTcpSocket socket_;

@@ -75,7 +75,9 @@ class TFuzzTerminal {
       std::string payload;
       const bool ok = DecompressBytes(std::string_view(buffer_).substr(0, end), payload);
       buffer_.erase(0, end + 6);
-      if (ok && payload.size() >= 6 && ReadUInt32(payload.data()) == awaited_) answeredCode_ = ReadUInt16(payload.data() + 4);
+      if (!ok || payload.size() < kTradingHeaderSize) continue;
+      const TTradingHeader header = LoadTradingHeader(payload.data());
+      if (header.Id == awaited_) answeredCode_ = header.Code;
     }
   }
   QTcpSocket socket_;

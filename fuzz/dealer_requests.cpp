@@ -15,6 +15,7 @@
 #include "TradeWire.h"
 #include "core/ToolsUtils.h"
 #include "model/UCustomers.h"
+#include "net/UTradingHeader.h"
 
 namespace {
 

@@ -393,6 +393,7 @@ void TfrmLoginX::BitBtn4Click() {
   std::int32_t line = cmbNet->currentIndex();
   std::int32_t serverIndex = cmbServer->currentIndex();
   std::string error;
+  closed_ = false;
   const bool loggedIn = dm_.LoginUser(user, password, static_cast<std::uint8_t>(cmbtype->currentIndex()), line,
                                       serverIndex, error);
   if (line >= 0 && line < cmbNet->count()) cmbNet->setCurrentIndex(line);
@@ -418,6 +419,7 @@ void TfrmLoginX::BitBtn4Click() {
       },
       [this](TAppDM*, int step) { ProgressBar1->setValue(step); },
       [this](TAppDM*) { ProgressBar1->hide(); });
+  if (closed_) return;  // closed while the login ran
   if (loaded) {
     accept();
     return;
@@ -450,6 +452,11 @@ void TfrmLoginX::Label4Click() {
 void TfrmLoginX::lblHomePageClick() { OpenURL(dm_.Distribution->CompHomepage); }
 
 void TfrmLoginX::Image2Click() { reject(); }
+
+void TfrmLoginX::reject() {
+  closed_ = true;
+  QDialog::reject();
+}
 
 bool TfrmLoginX::IsCaptionHit(const QPoint& pos) const {
   const QRect bar(Shape1->mapTo(this, QPoint(0, 0)), Shape1->size());

@@ -5,10 +5,10 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6sql6-sqlite
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev libkainjow-mustache-dev libqt6sql6-sqlite
   zlib1g-dev libsqlite3-dev qtkeychain-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-noto-cjk
+  xvfb xauth fonts-noto-cjk poppler-utils
   dante-server tinyproxy
 )
 

@@ -1,4 +1,11 @@
 #include "app/UStartup.h"
+#include "app/UfrmExplorer.h"
+#include "core/ToolsUtils.h"
 
-// The main window comes with its own unit; until then the terminal ends after the login.
-QWidget* CreateMainWindow(TAppDM&) { return nullptr; }
+QWidget* CreateMainWindow(TAppDM& dm) {
+  auto* window = new TfrmExplorer(dm);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  // Beside the user's other remembered choices.
+  window->LayoutFile = JoinPath({ProgramFolder(), "user.cfg"});
+  return window;
+}

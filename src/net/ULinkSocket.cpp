@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkProxy>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -163,8 +164,14 @@ bool TLinkSocket::Send(std::string_view bytes) {
 
 void TLinkSocket::ProcessIncoming() {
   readScheduled_ = false;
-  const QByteArray bytes = socket_.readAll();
-  pending_.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  // Read straight behind what is pending, without an intermediate buffer.
+  const qint64 available = socket_.bytesAvailable();
+  if (available > 0) {
+    const std::size_t held = pending_.size();
+    pending_.resize(held + static_cast<std::size_t>(available));
+    const qint64 read = socket_.read(pending_.data() + held, available);
+    pending_.resize(held + static_cast<std::size_t>(std::max<qint64>(read, 0)));
+  }
   if (handshake_ && !RunHandshake()) return;
   SplitLines();
 }

@@ -24,6 +24,13 @@ TScopedMessageBoxHooks::TScopedMessageBoxHooks(TMessageBoxHooks hooks) : previou
 
 TScopedMessageBoxHooks::~TScopedMessageBoxHooks() { Hooks() = std::move(previous_); }
 
+TMessageBoxScope::TMessageBoxScope(TMessageBoxHook hook) : previous_(Hooks()) {
+  Hooks().Info = [hook](QWidget*, const std::string& text) { hook(TMessageKind::Info, text); };
+  Hooks().Ask = [hook](QWidget*, const std::string& text) { return hook(TMessageKind::Question, text); };
+}
+
+TMessageBoxScope::~TMessageBoxScope() { Hooks() = std::move(previous_); }
+
 void ShowInfo(QWidget* owner, const std::string& text) {
   if (Hooks().Info) {
     Hooks().Info(owner, text);

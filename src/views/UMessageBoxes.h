@@ -37,3 +37,18 @@ class TScopedMessageBoxHooks {
  private:
   TMessageBoxHooks previous_;
 };
+
+// The boxes alone, by kind, while it lives (tests): every box is handed to the hook instead of
+// being shown, and a question takes the hook's answer. The hooks before it return at the end.
+enum class TMessageKind { Info, Question };
+using TMessageBoxHook = std::function<bool(TMessageKind kind, const std::string& text)>;
+class TMessageBoxScope {
+ public:
+  explicit TMessageBoxScope(TMessageBoxHook hook);
+  ~TMessageBoxScope();
+  TMessageBoxScope(const TMessageBoxScope&) = delete;
+  TMessageBoxScope& operator=(const TMessageBoxScope&) = delete;
+
+ private:
+  TMessageBoxHooks previous_;
+};

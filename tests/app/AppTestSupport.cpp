@@ -1,11 +1,108 @@
 #include "AppTestSupport.h"
 
+#include <QDesktopServices>
+
 #include "TestSupport.h"
 #include "core/ToolsUtils.h"
 #include "core/USysDebugLog.h"
+#include "model/UCustBillItem.h"
 #include "model/USoftDistribution.h"
 
 namespace apptest {
+
+TContextRig::TContextRig() {
+  context.Config = &config;
+  context.Resources = &resources;
+  context.Customer = &customer;
+  context.SysParams = &sysParams;
+  context.TopCompany = &topCompany;
+  context.Company = &company;
+  context.CompParams = &compParams;
+  context.Products = &products;
+  context.OpenBills = &openBills;
+  context.PendBills = &pendBills;
+  context.Historys = &historys;
+  context.Mails = &mails;
+  context.Ticks = &ticks;
+  context.Trading = &trading;
+}
+
+bool TDealerSession::LogIn(std::string& error) {
+  customer.CustId = kPractice;
+  customer.password = PasswordCredential(kPracticePassword);
+  customer.itype = 0;
+  trading.SetActive(true);
+  std::int32_t code = 0;
+  if (!trading.Login(code)) {
+    error = "login refused: " + std::to_string(code);
+    return false;
+  }
+  return trading.GetSysParams(error) && trading.GetCompany(kTopCompanyId, topCompany, error) &&
+         trading.GetCustomer(kPractice, error) && trading.GetCompany(customer.CompId, company, error) &&
+         trading.GetProducts(error) && trading.QueryBillsByState(kPractice, kBillStateOpen, error) &&
+         trading.QueryBillsByState(kPractice, kBillStatePending, error);
+}
+
+namespace {
+
+class TResults : public TOrderResultReceiver {
+ public:
+  void OrderResult(const TOrderResult& result) override { Results.push_back(result); }
+  std::vector<TOrderResult> Results;
+};
+
+bool PostAndWait(TClientTrading& trading, const TCustBillItem& bill, bool closing, TOrderResult& result) {
+  TResults receiver;
+  const TActiveDialogScope scope(trading, receiver);
+  std::string error;
+  const bool posted = closing ? trading.PostCloseOrder(bill, error) : trading.PostNewOrder(bill, error);
+  if (!posted || !testsupport::WaitUntil([&] { return !receiver.Results.empty(); })) return false;
+  result = receiver.Results.front();
+  return result.Done();
+}
+
+}  // namespace
+
+std::string TDealerSession::Open(const std::string& symbol, std::int32_t side, std::int32_t qty) {
+  TCustBillItem order;
+  order.CustId = kPractice;
+  order.Symbol = symbol;
+  order.itype = side;
+  order.stype = "MO";
+  order.Qty = qty;
+  order.UnitSize = customer.UnitSize;
+  order.Amount = customer.UnitSize * qty;
+  order.Leverage = customer.Leverage;
+  order.State = kBillStateOpen;
+  TOrderResult result;
+  const int before = openBills.Count();
+  if (!PostAndWait(trading, order, false, result)) return {};
+  testsupport::WaitUntil([&] { return openBills.Count() > before; });
+  return result.BillId;
+}
+
+bool TDealerSession::Close(const std::string& billId, std::int32_t qty) {
+  TCustBillItem* bill = nullptr;
+  if (!openBills.FindByBillId(billId, bill)) return false;
+  TCustBillItem closing = *bill;
+  closing.RefBillId = billId;
+  closing.stype = "CT";
+  closing.Qty = qty;
+  const int before = historys.Count();
+  TOrderResult result;
+  if (!PostAndWait(trading, closing, true, result)) return false;
+  return testsupport::WaitUntil([&] { return historys.Count() > before; });
+}
+
+TUrlCatcher::TUrlCatcher() {
+  for (const char* scheme : {"http", "https"}) QDesktopServices::setUrlHandler(scheme, this, "Open");
+}
+
+TUrlCatcher::~TUrlCatcher() {
+  for (const char* scheme : {"http", "https"}) QDesktopServices::unsetUrlHandler(scheme);
+}
+
+void TUrlCatcher::Open(const QUrl& url) { Urls.push_back(url.toString()); }
 
 TAppTimeouts ShortTimeouts() {
   TAppTimeouts timeouts;

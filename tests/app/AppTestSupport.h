@@ -1,17 +1,65 @@
 #pragma once
-// A temporary program folder with its own debug log, the process-wide flags reset, and a data
-// module with short time-outs, for every test that creates one.
+// Program folders and data modules for the start-up tests; a practice account logged in to an
+// in-process dealer and loaded as the start-up loads it, with the terminal context the account
+// windows take; and a catcher for message boxes.
+#include <QObject>
+#include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
+#include <QUrl>
 #include <string>
+#include <vector>
 
+#include "DealerHost.h"
+#include "TradingRig.h"
 #include "app/UAppDM.h"
+#include "model/UCompanys.h"
+#include "net/UTerminalContext.h"
 
 class TSoftDistribution;
 
 namespace apptest {
+
+inline constexpr const char* kPractice = "800001";
+inline constexpr const char* kPracticePassword = "demo123";
+
+// Started before the trading objects and stopped after them.
+struct TDealerSide {
+  dealertest::TDealerHost dealer;
+};
+
+// The rig wired into a context (no login).
+struct TContextRig : TTradingRig {
+  TContextRig();
+  TCompanyItem topCompany;
+  TTerminalContext context;
+};
+
+struct TDealerSession : TDealerSide, TContextRig {
+  TDealerSession() { config.Trade_Port = dealer.TradePort(); }
+  // Logs the practice account in and loads parameters, companies, products and order lists.
+  bool LogIn(std::string& error);
+  // A market order of the practice account; the position's bill number, or "" on failure.
+  std::string Open(const std::string& symbol, std::int32_t side, std::int32_t qty);
+  // Closes qty lots of the open position.
+  bool Close(const std::string& billId, std::int32_t qty);
+};
+
+// Catches the addresses the program opens in the desktop's browser while it lives.
+class TUrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  TUrlCatcher();
+  ~TUrlCatcher() override;
+  std::vector<QString> Urls;
+
+ public slots:
+  void Open(const QUrl& url);
+};
 
 // Time-outs short enough that a silent server costs a fraction of a second.
 TAppTimeouts ShortTimeouts();

@@ -19,4 +19,13 @@ bool TDealerHost::RunScenario(const std::string& command,
   return scenario.Run(command, params, answer);
 }
 
+bool TDealerHost::LastQuote(const std::string& symbol, TQuoteRecord& quote) const {
+  return dealer_->Prices->LastQuote(symbol, quote);
+}
+
+void TDealerHost::OnQuote(std::function<void(const TQuoteRecord& quote)> handler) {
+  QObject::connect(dealer_->Prices.get(), &TMarketPrices::Quote, dealer_->Prices.get(),
+                   [handler = std::move(handler)](const TQuoteRecord& quote) { handler(quote); });
+}
+
 }  // namespace dealertest

@@ -4,10 +4,13 @@
 // protocol constants, so a test that drives the dealer with the terminal's own trading
 // component keeps the two in separate sources.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "model/UQuoteRecord.h"
 
 namespace dealertest {
 
@@ -21,6 +24,10 @@ class TDealerHost {
   // Runs a scenario command against the dealer's trading side; the answer says what was done.
   bool RunScenario(const std::string& command, const std::vector<std::pair<std::string, std::string>>& params,
                    std::string& answer);
+  // The dealer's market: its current quote of a symbol, and every quote it publishes from now
+  // on (a scenario move, a step of the walk) handed to the handler.
+  bool LastQuote(const std::string& symbol, TQuoteRecord& quote) const;
+  void OnQuote(std::function<void(const TQuoteRecord& quote)> handler);
 
  private:
   std::unique_ptr<TDealer> dealer_;

@@ -9,6 +9,11 @@ namespace viewtest {
 
 std::unique_ptr<TProducts> DemoProducts() {
   auto products = std::make_unique<TProducts>();
+  AddDemoProducts(*products);
+  return products;
+}
+
+void AddDemoProducts(TProducts& products) {
   const struct {
     const char* Symbol;
     const char* Name;
@@ -18,7 +23,7 @@ std::unique_ptr<TProducts> DemoProducts() {
   } rows[] = {{"EURUSD", "欧元美元", 4, 1, 100000}, {"XAUUSD", "伦敦金", 2, 1, 100}, {"USDCNY", "美元人民币", 4, 1, 100000},
               {"GBPUSD", "英镑美元", 4, 0, 100000}, {"USDJPY", "美元日元", 2, 1, 100000}};
   for (const auto& row : rows) {
-    TProductItem* product = products->Add();
+    TProductItem* product = products.Add();
     product->Symbol = row.Symbol;
     product->sName = Utf8ToGbk(row.Name);
     product->Digit = row.Digit;
@@ -26,7 +31,6 @@ std::unique_ptr<TProducts> DemoProducts() {
     product->DAmount = row.DAmount;
     product->dUnit = row.Digit == 4 ? 0.0001 : 0.01;
   }
-  return products;
 }
 
 TQuoteRecord Quote(const std::string& symbol, double bid, double ask, std::int8_t direction, std::uint32_t time) {

@@ -18,6 +18,7 @@ namespace viewtest {
 // EURUSD (4 digits), XAUUSD (2), USDCNY (4, no chart), GBPUSD (4, not tradable), USDJPY (2), all
 // with their Chinese names and a DAmount of 100000 (XAUUSD 100).
 std::unique_ptr<TProducts> DemoProducts();
+void AddDemoProducts(TProducts& products);
 
 TQuoteRecord Quote(const std::string& symbol, double bid, double ask, std::int8_t direction,
                    std::uint32_t time = 0);

@@ -1,0 +1,98 @@
+#include "views/UOrderReceipt.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include "core/ToolsUtils.h"
+#include "core/UGbk.h"
+
+namespace {
+constexpr int kRows = 7;
+constexpr int kStartCount = 2;
+}  // namespace
+
+TfrmOrderReceipt::TfrmOrderReceipt(QWidget* parent)
+    : QDialog(parent),
+      Label1(new QLabel(QStringLiteral("您提交的操作信息如下:"), this)),
+      grdInfo(new QTableWidget(kRows, 2, this)),
+      btnSubmit(new QPushButton(QStringLiteral("关闭"), this)),
+      timer1_(new QTimer(this)) {
+  setObjectName(QStringLiteral("frmOrderReceipt"));
+  setWindowTitle(QStringLiteral("操作提交信息"));
+  Label1->setObjectName(QStringLiteral("Label1"));
+  grdInfo->setObjectName(QStringLiteral("grdInfo"));
+  btnSubmit->setObjectName(QStringLiteral("btnSubmit"));
+  timer1_->setObjectName(QStringLiteral("Timer1"));
+  timer1_->setInterval(1000);
+  btnSubmit->setDefault(true);
+
+  grdInfo->horizontalHeader()->hide();
+  grdInfo->verticalHeader()->hide();
+  grdInfo->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grdInfo->setSelectionMode(QAbstractItemView::NoSelection);
+  grdInfo->setFocusPolicy(Qt::NoFocus);
+  grdInfo->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  grdInfo->horizontalHeader()->setStretchLastSection(true);
+  grdInfo->verticalHeader()->setDefaultSectionSize(22);
+  for (int row = 4; row < kRows; ++row) grdInfo->setSpan(row, 0, 1, 2);
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < 2; ++col) grdInfo->setItem(row, col, new QTableWidgetItem);
+  }
+  grdInfo->item(5, 0)->setText(QStringLiteral("已成功提交,请等待系统反馈刷新"));
+  grdInfo->item(6, 0)->setText(QStringLiteral("如系统未能自动刷新,请手工刷新."));
+  grdInfo->setFixedHeight(kRows * 22 + 2 * grdInfo->frameWidth());
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btnSubmit);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Label1);
+  layout->addWidget(grdInfo);
+  layout->addLayout(buttons);
+  resize(340, 250);
+
+  connect(btnSubmit, &QPushButton::clicked, this, &QDialog::accept);
+  connect(timer1_, &QTimer::timeout, this, [this] { Tick(); });
+}
+
+void TfrmOrderReceipt::Fill(const std::string& title, const std::string& billId, std::int32_t qty, double price) {
+  const QString rows[4][2] = {
+      {QStringLiteral("操作类型"), GbkToQString(title)},
+      {QStringLiteral("单号"), GbkToQString(billId)},
+      {QStringLiteral("数量"), QString::number(qty)},
+      {QStringLiteral("提交价格"), QString::fromStdString(FormatShortestDecimal(price)) + QStringLiteral("(以确认为准)")},
+  };
+  for (int row = 0; row < 4; ++row) {
+    for (int col = 0; col < 2; ++col) grdInfo->item(row, col)->setText(rows[row][col]);
+  }
+}
+
+void TfrmOrderReceipt::StartCountdown() {
+  countdown_ = kStartCount;
+  timer1_->start();
+}
+
+int TfrmOrderReceipt::exec() {
+  if (const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
+    move(owner->geometry().center() - rect().center());
+  }
+  StartCountdown();
+  return QDialog::exec();
+}
+
+void TfrmOrderReceipt::Tick() {
+  --countdown_;
+  btnSubmit->setText(QStringLiteral("关闭(%1)").arg(countdown_));
+  if (countdown_ <= 0) {
+    timer1_->stop();
+    accept();
+  }
+}
+
+void ShowOrderReceipt(QWidget* owner, const std::string& title, const std::string& billId, std::int32_t qty,
+                      double price) {
+  TfrmOrderReceipt receipt(owner);
+  receipt.Fill(title, billId, qty, price);
+  receipt.exec();
+}

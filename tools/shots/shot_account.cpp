@@ -1,0 +1,282 @@
+// Photographs the account windows and a statement of the dealer simulator's demo account after a
+// few trades: account summary, password, statement period, About box, payment page,
+// registration, broadcasts, the statement preview with its first page, and the layout designer.
+#include <QApplication>
+#include <QBuffer>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextDocument>
+#include <cstdio>
+#include <string>
+
+#include "ShotSupport.h"
+#include "app/UAbout.h"
+#include "app/UAccountDlgX.h"
+#include "app/UAccountPwd.h"
+#include "app/UAccountRpt.h"
+#include "app/UBroadcastDlg.h"
+#include "app/UCustFundInOut.h"
+#include "app/UCustRegister.h"
+#include "app/UStatementPreview.h"
+#include "app/UStatements.h"
+#include "core/ToolsUtils.h"
+#include "core/UClientConfig.h"
+#include "core/UGbk.h"
+#include "model/UCompParams.h"
+#include "model/UCompanys.h"
+#include "model/UCustBillItem.h"
+#include "model/UCustomers.h"
+#include "model/UMails.h"
+#include "model/UProducts.h"
+#include "model/USYSParams.h"
+#include "model/USYSResources.h"
+#include "model/USoftDistribution.h"
+#include "net/UClientTrading.h"
+#include "net/UTerminalContext.h"
+#include "net/UTickContainer.h"
+#include "views/UDialogInput.h"
+
+namespace {
+
+constexpr const char* kPractice = "800001";
+constexpr const char* kPracticePassword = "demo123";
+
+// The data module's objects for the demo account, and the context the windows take.
+struct TDemoTerminal {
+  TDemoTerminal() {
+    customer.OpenBills = &openBills;
+    customer.PendingBills = &pendBills;
+    openBills.Products = &products;
+    pendBills.Products = &products;
+    trading.Config = &config;
+    trading.CompParams = &compParams;
+    trading.Products = &products;
+    trading.SYSParams = &sysParams;
+    trading.Company = &company;
+    trading.Customer = &customer;
+    trading.Resources = &resources;
+    trading.TickContainer = &ticks;
+    trading.OpenBills = &openBills;
+    trading.PendBills = &pendBills;
+    trading.Historys = &historys;
+    trading.Mails = &mails;
+    context = {&distribution, &config, &resources, &customer, &sysParams, &topCompany, &company, &compParams,
+               &products, &openBills, &pendBills, &historys, &mails, &ticks, &trading};
+  }
+
+  TSoftDistribution distribution;
+  TClientConfig config{nullptr};
+  TSYSResources resources;
+  TSYSParams sysParams;
+  TProducts products;
+  TCompParams compParams;
+  TCompanyItem topCompany;
+  TCompanyItem company;
+  TCustomerItem customer;
+  TCustBills openBills{TCustBillsKind::OpenPositions};
+  TCustBills pendBills{TCustBillsKind::PendingOrders};
+  TCustHistorys historys;
+  TMails mails;
+  TTickContainer ticks;
+  TClientTrading trading;
+  TTerminalContext context;
+};
+
+bool Fail(const std::string& what) {
+  std::fprintf(stderr, "shot_account: %s\n", what.c_str());
+  return false;
+}
+
+bool LogIn(TDemoTerminal& t, const TDealerPorts& ports) {
+  t.config.ZOR_Host = "127.0.0.1";
+  t.config.Trade_Port = ports.Trade;
+  t.customer.CustId = kPractice;
+  t.customer.password = PasswordCredential(kPracticePassword);
+  t.trading.SetActive(true);
+  std::int32_t code = 0;
+  if (!t.trading.Login(code)) return Fail("login refused, code " + std::to_string(code));
+  std::string text;
+  const bool loaded = t.trading.GetSysParams(text) && t.trading.GetCompany(kTopCompanyId, t.topCompany, text) &&
+                      t.trading.GetCustomer(kPractice, text) && t.trading.GetCompany(t.customer.CompId, t.company, text) &&
+                      t.trading.GetProducts(text) && t.trading.QueryBillsByState(kPractice, kBillStateOpen, text) &&
+                      t.trading.QueryBillsByState(kPractice, kBillStatePending, text);
+  return loaded || Fail("loading the account: " + text);
+}
+
+template <class Predicate>
+bool WaitFor(Predicate done, int ms) {
+  for (int waited = 0; waited < ms && !done(); waited += 50) TShotSession::Settle(50);
+  return done();
+}
+
+// Opens positions and closes some, so that the statement has closed trades and open positions.
+void Trade(TDemoTerminal& t) {
+  const struct {
+    const char* Symbol;
+    int Side;
+    int Lots;
+    bool Close;
+  } trades[] = {{"EURUSD", kSideBuy, 2, true}, {"XAUUSD", kSideSell, 1, true}, {"USDJPY", kSideBuy, 1, false},
+                {"EURUSD", kSideSell, 3, false}};
+  std::string text;
+  for (const auto& trade : trades) {
+    if (!t.products.ProductBySymbol(trade.Symbol)) continue;
+    TCustBillItem order;
+    order.CustId = kPractice;
+    order.Symbol = trade.Symbol;
+    order.itype = trade.Side;
+    order.stype = "MO";
+    order.Qty = trade.Lots;
+    order.UnitSize = t.customer.UnitSize;
+    order.Amount = t.customer.UnitSize * trade.Lots;
+    order.Leverage = t.customer.Leverage;
+    order.State = kBillStateOpen;
+    const int before = t.openBills.Count();
+    if (!t.trading.PostNewOrder(order, text)) Fail(text);
+    WaitFor([&] { return t.openBills.Count() > before; }, 3000);
+    if (!trade.Close || t.openBills.Count() == before) continue;
+    TCustBillItem closing = *t.openBills.Items(t.openBills.Count() - 1);
+    closing.RefBillId = closing.BillId;
+    closing.stype = "CT";
+    const int closed = t.historys.Count();
+    if (!t.trading.PostCloseOrder(closing, text)) Fail(text);
+    WaitFor([&] { return t.historys.Count() > closed; }, 3000);
+  }
+}
+
+// A company title image of ours, stored as the distribution stores it (JPEG).
+std::string TitleImage() {
+  QImage image(360, 56, QImage::Format_RGB32);
+  image.fill(QColor(0x1f, 0x3a, 0x66));
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::white);
+  painter.setFont(QFont(QStringLiteral("Arial"), 20, QFont::Bold));
+  painter.drawText(image.rect().adjusted(16, 0, 0, 0), Qt::AlignVCenter, QStringLiteral("VORANT"));
+  painter.setFont(QFont(QStringLiteral("Arial"), 9));
+  painter.drawText(image.rect().adjusted(0, 0, -16, 0), Qt::AlignVCenter | Qt::AlignRight,
+                   QStringLiteral("currencies · metals"));
+  painter.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPEG", 92);
+  return bytes.toStdString();
+}
+
+void FillDistribution(TSoftDistribution& d, const TDealerPorts& ports) {
+  d.SoftName = "Vorant Trade System";
+  d.CompShortName = "Vorant";
+  d.CompHomepage = "www.vorant.test";
+  d.SoftStatement = Utf8ToGbk(
+      "本软件由<CompShortName>提供给其客户使用。外汇及贵金属交易风险较高，请在交易前充分了解相关风险。");
+  d.CompTitleImage.Kind = TTitleImage::TKind::Jpeg;
+  d.CompTitleImage.Bytes = TitleImage();
+  if (ports.Http) d.CustPayUrl = "http://127.0.0.1:" + std::to_string(ports.Http) + "/pay?cust=" + kPractice;
+}
+
+void FillBroadcasts(TMails& mails) {
+  const struct {
+    const char* Subject;
+    const char* Content;
+  } items[] = {
+      {"周末休市通知", "<p>本周六、周日休市，周一早上七点开市。</p>"},
+      {"Margin change for XAUUSD",
+       "<h3>Margin change</h3><p>From <b>Monday</b> the margin of <b>XAUUSD</b> rises to <b>2%</b>.</p>"
+       "<ul><li>Open positions keep their margin until closed.</li><li>New orders use the new margin.</li></ul>"},
+  };
+  for (const auto& item : items) {
+    TMailItem* mail = mails.Add();
+    mail->subject = Utf8ToGbk(item.Subject);
+    mail->content = Utf8ToGbk(item.Content);
+    mail->mailfrom = "Dealer";
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  TShotSession shots(argc, argv);
+  if (!shots.Dealer().Known()) {
+    std::fprintf(stderr, "shot_account: no dealer simulator (run scripts/shots.sh)\n");
+    return 1;
+  }
+  TDemoTerminal t;
+  if (!LogIn(t, shots.Dealer())) return 1;
+  FillDistribution(t.distribution, shots.Dealer());
+  Trade(t);
+  TShotSession::Settle(300);
+
+  {
+    TfrmAccountDlgX frm(t.context);
+    shots.Save(frm, QStringLiteral("account_summary"));
+  }
+  {
+    TfrmAccountPwd frm(t.context);
+    frm.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("wrong"));
+    frm.Button1Click();
+    shots.Save(frm, QStringLiteral("account_password_refused"));
+  }
+  {
+    TfrmAccountRpt frm(t.context);
+    shots.Save(frm, QStringLiteral("account_statement_period"));
+  }
+  {
+    TfrmAbout frm(t.context);
+    shots.Save(frm, QStringLiteral("account_about"));
+  }
+  {
+    TfrmCustRegister frm(t.context, t.trading, nullptr);
+    const char* values[][2] = {{"Edit1", "李雷"}, {"Edit2", "11010519491231002Y"}, {"Edit3", "北京"},
+                               {"Edit4", "010-12345678"}};
+    for (const auto& value : values) {
+      frm.findChild<QLineEdit*>(QString::fromLatin1(value[0]))->setText(QString::fromUtf8(value[1]));
+    }
+    frm.SubmitClick();  // the identity number is refused: its label turns red
+    shots.Save(frm, QStringLiteral("account_register"));
+  }
+  {
+    FillBroadcasts(t.mails);
+    TfrmBroadcastDlg frm(t.context);
+    frm.ShowBroadcasts();
+    shots.Save(frm, QStringLiteral("account_broadcast"));
+  }
+  {
+    TfrmCustFundInOut frm(t.context);
+    frm.Navigate(t.distribution.CustPayUrl);
+    shots.Save(frm, QStringLiteral("account_payment"), PaymentBrowserAvailable() ? 3000 : 150);
+  }
+
+  TStatements statements(t.context);
+  const TDateTime now = t.sysParams.ServerNow();
+  statements.OnShow = [&](TStatementReport& report, bool) {
+    TfrmStatementPreview preview(report);
+    shots.Save(preview, QStringLiteral("account_statement_preview"), 1000);
+    // The first page alone, as it prints.
+    QTextDocument document;
+    std::string error;
+    report.BuildDocument(document, error);
+    document.setPageSize(QSizeF(794, 1123));  // A4 at 96 dpi
+    QImage page(794, 1123, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.setRenderHint(QPainter::Antialiasing);
+    document.drawContents(&painter, QRectF(0, 0, 794, 1123));
+    painter.end();
+    QLabel label;
+    label.setPixmap(QPixmap::fromImage(page));
+    label.setFixedSize(page.size());
+    shots.Save(label, QStringLiteral("account_statement_page"));
+    TfrmReportDesigner designer(report);
+    shots.Save(designer, QStringLiteral("account_statement_designer"), 500);
+  };
+  statements.PrintAccountStatement(now - 1.0, now + 1.0);
+  return shots.Result();
+}

@@ -105,6 +105,7 @@ TfrmExplorer::TfrmExplorer(TAppDM& dm, QWidget* parent) : QMainWindow(parent), d
   // A dealer without a custody page hides its entry.
   if (context_.Distribution == nullptr || context_.Distribution->TradeHost5B.empty()) miPay2_->setVisible(false);
   if (context_.Resources) LocalizeForm(*context_.Resources, this);
+  LocalizeTexts();
   UpdateTitle();
 
   tickObserver_.OnTickUpdate = [this](TTickUpdateObserver*, const TQuoteRecord& quote) { HandleQuote(quote); };
@@ -569,6 +570,17 @@ void TfrmExplorer::HandleQuote(const TQuoteRecord& quote) {
 
 // ---- Title and account line.
 
+void TfrmExplorer::LocalizeTexts() {
+  TSYSResources* resources = context_.Resources;
+  for (int i = 0; i < pgcTrade_->count(); ++i) {
+    const std::string name = pgcTrade_->widget(i)->objectName().toStdString();
+    pgcTrade_->setTabText(i, ExplorerText(resources, name.c_str(), pgcTrade_->tabText(i).toUtf8().constData()));
+  }
+  cmbProListType_->setItemText(0, ExplorerText(resources, "ProListType0", "产品列表"));
+  cmbProListType_->setItemText(1, ExplorerText(resources, "ProListType1", "产品格子"));
+  statusFormat_ = ExplorerText(resources, "StatusLine", DefaultStatusLineFormat().toUtf8().constData());
+}
+
 void TfrmExplorer::UpdateTitle() {
   const TCustomerItem* customer = context_.Customer;
   if (customer == nullptr) return;
@@ -594,7 +606,7 @@ void TfrmExplorer::UpdateStatusLine() {
 
 void TfrmExplorer::FlushStatusLine() {
   if (context_.Customer == nullptr) return;
-  const QString markup = ::StatusLineMarkup(*context_.Customer, ForceSellLevel());
+  const QString markup = ::StatusLineMarkup(*context_.Customer, ForceSellLevel(), statusFormat_);
   statusRed_ = StatusLineIsRed(context_.Customer->MarginLevel(), ForceSellLevel());
   if (markup == statusMarkup_) return;
   statusMarkup_ = markup;

@@ -104,6 +104,8 @@ class TfrmExplorer : public QMainWindow {
   void BindLinkEvents();
   void TimerIdle();
   void RefreshProducts();
+  // Texts LocalizeForm does not reach: tab captions, list entries, the account line's pattern.
+  void LocalizeTexts();
   void FlushStatusLine();
   void PlaceStatusButton();
   void ShowHealth();
@@ -182,6 +184,7 @@ class TfrmExplorer : public QMainWindow {
   QTimer healthTimer_;
   bool statusRed_ = false;
   QString statusMarkup_;
+  QString statusFormat_;
 
   std::string selectedSymbol_;
   std::string selectedSymbolName_;

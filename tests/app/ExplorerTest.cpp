@@ -350,13 +350,14 @@ class TModalDriver {
     QObject::connect(&timer_, &QTimer::timeout, [this, step, everyTick] {
       auto* typed = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
       // A dialog that closed may leave its address to the next one.
-      if (typed == nullptr) last_ = nullptr;
-      {
-        if (typed == nullptr || (typed == last_ && !everyTick)) return;
-        if (typed != last_) ++seen;
-        last_ = typed;
-        step(*typed);
+      if (typed == nullptr) {
+        last_ = nullptr;
+        return;
       }
+      if (typed == last_ && !everyTick) return;
+      if (typed != last_) ++seen;
+      last_ = typed;
+      step(*typed);
     });
     timer_.start();
   }

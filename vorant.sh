@@ -4,6 +4,9 @@
 #   ./vorant.sh test    install what is missing, build with sanitizers, run the whole test suite
 #   ./vorant.sh bench   install what is missing, build optimised, run the benchmarks
 #   ./vorant.sh shots   install what is missing, build, photograph every window into build/shots/
+#   ./vorant.sh fuzz [SECONDS] [TARGET...]
+#                       build the libFuzzer targets with clang and run each (default 60 s)
+#   ./vorant.sh soak [OPTIONS]   build optimised and run vorant-soak against a fresh dealer
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -48,8 +51,17 @@ case "$cmd" in
       -DVORANT_WEBENGINE=ON
     exec bash "$ROOT/scripts/shots.sh" "$ROOT/build/release/bin" "$ROOT/build/shots"
     ;;
+  fuzz)
+    install_deps
+    cmake -S "$ROOT" -B "$ROOT/build/fuzz" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORANT_BUILD_FUZZ=ON -DVORANT_BUILD_TESTS=OFF -DVORANT_SANITIZE=ON >/dev/null
+    targets=$(ninja -C "$ROOT/build/fuzz" -t targets all | sed -n 's/^\(fuzz_[a-z_]*\): .*/\1/p' | grep -v _autogen | sort -u)
+    # shellcheck disable=SC2086
+    cmake --build "$ROOT/build/fuzz" -j "$JOBS" --target $targets
+    exec bash "$ROOT/scripts/fuzz.sh" "$ROOT/build/fuzz/bin" "${@:2}"
+    ;;
   *)
-    echo "usage: $0 demo|test|bench|shots" >&2
+    echo "usage: $0 demo|test|bench|shots|fuzz|soak" >&2
     exit 2
     ;;
 esac

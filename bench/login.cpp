@@ -1,6 +1,7 @@
 // The login dialog's path against a dealer on loopback: from the click on "登录" to the end of
-// the ninth loading step (choose the server, connect, log in, nine requests with their
-// parsing, product filtering, remembered choices saved). The limit: a bare request channel
+// the ninth loading step (choose the server, connect, log in, remembered choices saved to
+// user.cfg, nine requests with their parsing, product filtering). The same without the dialog
+// and its file (the data module's login and loading alone). The limit: a bare request channel
 // that connects, logs in and sends the same nine requests back to back, parsing nothing.
 #include <benchmark/benchmark.h>
 
@@ -108,6 +109,25 @@ void BM_LoginClickToStepNine(benchmark::State& state) {
 }
 BENCHMARK(BM_LoginClickToStepNine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+void BM_DataModuleLoginAndNineSteps(benchmark::State& state) {
+  Dealer();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto dm = std::make_unique<TAppDM>(TAppTimeouts{}, false);
+    state.ResumeTiming();
+    std::int32_t line = 0;
+    std::int32_t server = 0;
+    std::string error;
+    if (!dm->LoginUser(kUser, kPassword, 0, line, server, error) || !dm->LoadAccountData(error)) {
+      state.SkipWithError(error.c_str());
+    }
+    state.PauseTiming();
+    dm.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DataModuleLoginAndNineSteps)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
 void BM_BareChannelLoginAndNineRequests(benchmark::State& state) {
   Dealer();
   TCustomerItem customer;
@@ -152,8 +172,10 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter({{"login click to step 9", "BM_LoginClickToStepNine/min_time:2.000/real_time",
-                           "BM_BareChannelLoginAndNineRequests/min_time:2.000/real_time"}},
+  const std::string limit = "BM_BareChannelLoginAndNineRequests/min_time:2.000/real_time";
+  RatioReporter reporter({{"login click to step 9", "BM_LoginClickToStepNine/min_time:2.000/real_time", limit},
+                          {"data module login and nine steps", "BM_DataModuleLoginAndNineSteps/min_time:2.000/real_time",
+                           limit}},
                          "bare channel");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

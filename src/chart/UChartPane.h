@@ -49,6 +49,7 @@ struct TPaneSettings {
   std::uint32_t Background = 0x000000;
   int AdjustMode = 0;   // 0 none, 1 back-adjusted, 2 forward-adjusted
   int PeriodCode = 11;  // 0 … 10: 1, 5, 10, 15, 30 min, 1 h, 4 h, day, week, month, tick
+  int Digits = -1;      // the product's price decimals; the price pane's labels show at least these
   QFont Font = QFont(QStringLiteral("Arial"), 8);
 };
 

@@ -41,8 +41,6 @@ long long ClampWhole(double value, long long low, long long high) {
   return static_cast<long long>(value);
 }
 
-// General number format: at most 15 significant digits, no trailing zeros.
-std::string General(double value) { return Printf("%.15g", value); }
 
 }  // namespace
 
@@ -240,7 +238,19 @@ void TPanePainter::ChooseLabelFormat() {
     return;
   }
   if (length > 7) divisor_ = std::pow(10.0, length - 7);
-  labelFormat_ = length < 6 ? "%" + std::to_string(length) + ".2f" : "%7.0f";
+  if (length >= 6) {
+    labelFormat_ = "%7.0f";
+    return;
+  }
+  // Two decimals suit stock prices; currency prices and small indicator values need as many
+  // as it takes for neighbouring axis labels to differ, and prices at least their product's.
+  const int h = plotBottom_ - plotTop_;
+  const int intervals = std::max(1, h / 35);
+  const double step = (top_ - bottom_) / intervals;
+  int decimals = 2;
+  if (step > 0 && std::isfinite(step)) decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(step))), 2, 8);
+  if (set_.MainPane && set_.Digits > decimals) decimals = std::min(set_.Digits, 8);
+  labelFormat_ = "%" + std::to_string(length) + "." + std::to_string(decimals) + "f";
 }
 
 std::string TPanePainter::Label(double value) const {
@@ -566,12 +576,12 @@ void TPanePainter::DrawKLine(const TDrawEntry& entry) {
     const QPoint bend = from + QPoint(15, 20), end = bend + QPoint(45, 0);
     p_.drawLine(from, bend);
     p_.drawLine(bend, end);
-    p_.drawText(end + QPoint(2, 4), Q(General(highest)));
+    p_.drawText(end + QPoint(2, 4), QString::fromStdString(Trim(Label(highest))));
   }
   if (lowestBar >= 0) {
     const QPoint from(BodyCentre(lowestBar), Y(lowest));
     p_.drawLine(from, from + QPoint(60, 0));
-    p_.drawText(from + QPoint(2, -2), Q(General(lowest)));
+    p_.drawText(from + QPoint(2, -2), QString::fromStdString(Trim(Label(lowest))));
   }
 }
 

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/UByteOrder.h"
 #include "core/URounding.h"
 
 // ---------------------------------------------------------------- compression
@@ -87,8 +88,7 @@ std::string CompressBytes(std::string_view plain, int level) {
   if (zs == nullptr) return {};
   const uLong bound = compressBound(static_cast<uLong>(plain.size()));
   std::string out(4 + bound, '\0');
-  const auto length = static_cast<std::uint32_t>(plain.size());
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((length >> (8 * i)) & 0xFF);
+  StoreLittleEndian(out.data(), static_cast<std::uint32_t>(plain.size()));
   zs->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
   zs->avail_in = static_cast<uInt>(plain.size());
   zs->next_out = reinterpret_cast<Bytef*>(out.data() + 4);
@@ -100,8 +100,7 @@ std::string CompressBytes(std::string_view plain, int level) {
 
 bool DecompressBytes(std::string_view packed, std::string& plain) {
   if (packed.size() < 4) return false;
-  std::uint32_t length = 0;
-  for (int i = 0; i < 4; ++i) length |= static_cast<std::uint32_t>(static_cast<unsigned char>(packed[i])) << (8 * i);
+  const auto length = LoadLittleEndian<std::uint32_t>(packed.data());
   if (length > kMaxDecompressedSize) return false;
   // A deflate stream expands at most about 1032:1; a larger claim cannot be honest.
   if (static_cast<std::uint64_t>(length) > (packed.size() - 4) * 1032ull + 64) return false;

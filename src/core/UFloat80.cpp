@@ -1,7 +1,8 @@
 #include "core/UFloat80.h"
 
 #include <bit>
-#include <cstring>
+
+#include "core/UByteOrder.h"
 
 namespace {
 
@@ -11,9 +12,8 @@ constexpr std::uint64_t kIntegerBit = 0x8000000000000000ULL;
 constexpr std::uint64_t kDoubleFraction = (1ULL << 52) - 1;
 
 void Store(std::uint64_t mantissa, unsigned signAndExponent, unsigned char out[kExtended80Size]) {
-  for (int i = 0; i < 8; ++i) out[i] = static_cast<unsigned char>(mantissa >> (8 * i));
-  out[8] = static_cast<unsigned char>(signAndExponent);
-  out[9] = static_cast<unsigned char>(signAndExponent >> 8);
+  StoreLittleEndian(out, mantissa);
+  StoreLittleEndian(out + 8, static_cast<std::uint16_t>(signAndExponent));
 }
 
 double FromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
@@ -39,9 +39,8 @@ void DoubleToExtended80(double value, unsigned char out[kExtended80Size]) {
 }
 
 double Extended80ToDouble(const unsigned char in[kExtended80Size]) {
-  std::uint64_t mantissa = 0;
-  for (int i = 7; i >= 0; --i) mantissa = (mantissa << 8) | in[i];
-  const unsigned signAndExponent = in[8] | (static_cast<unsigned>(in[9]) << 8);
+  auto mantissa = LoadLittleEndian<std::uint64_t>(in);
+  const unsigned signAndExponent = LoadLittleEndian<std::uint16_t>(in + 8);
   const std::uint64_t sign = static_cast<std::uint64_t>(signAndExponent >> 15) << 63;
   const int exponent = static_cast<int>(signAndExponent & 0x7FFF);
 

@@ -2,19 +2,22 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "core/USafeFile.h"
+#include "core/USysDebugLog.h"
+
+namespace {
+
+// Settings files hold kilobytes; anything past this is not one.
+constexpr std::uintmax_t kMaxIniFileSize = 16u * 1024u * 1024u;
+
+}  // namespace
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
-  std::FILE* file = std::fopen(fileName_.c_str(), "rb");
-  if (!file) return;
   std::string text;
-  char chunk[4096];
-  std::size_t count = 0;
-  while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, count);
-  std::fclose(file);
-  Parse(text);
+  const TFileRead read = ReadFileBounded(fileName_, kMaxIniFileSize, text);
+  if (read == TFileRead::TooLarge) WriteLog("IniFile too large: " + fileName_);
+  if (read == TFileRead::Ok) Parse(text);
 }
 
 void TIniFile::Parse(const std::string& text) {

@@ -1,11 +1,8 @@
 #include "core/USerializer.h"
 
-#include <bit>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "core/UByteOrder.h"
 #include "core/UCollectionEx.h"
 #include "core/UFloat80.h"
 #include "core/UIniFile.h"
@@ -15,24 +12,8 @@
 namespace {
 
 constexpr double kCurrencyScale = 10000.0;
-
-template <class T>
-void PutLittleEndian(unsigned char* out, T value) {
-  using U = std::make_unsigned_t<T>;
-  U bits = static_cast<U>(value);
-  for (std::size_t i = 0; i < sizeof(T); ++i) {
-    out[i] = static_cast<unsigned char>(bits & 0xFF);
-    bits = static_cast<U>(bits >> 8);
-  }
-}
-
-template <class T>
-T GetLittleEndian(const unsigned char* in) {
-  using U = std::make_unsigned_t<T>;
-  U bits = 0;
-  for (std::size_t i = sizeof(T); i-- > 0;) bits = static_cast<U>((bits << 8) | in[i]);
-  return static_cast<T>(bits);
-}
+// A saved collection larger than this is refused rather than read into memory.
+constexpr std::uintmax_t kMaxCollectionFileSize = 64u * 1024u * 1024u;
 
 std::size_t OrdSize(TOrdType type) {
   switch (type) {
@@ -52,36 +33,36 @@ std::size_t OrdSize(TOrdType type) {
 
 void TSerializer::WriteOrd(std::string_view, TOrdType type, int, std::int64_t value) {
   unsigned char bytes[4];
-  PutLittleEndian(bytes, static_cast<std::uint32_t>(value));
+  StoreLittleEndian(bytes, static_cast<std::uint32_t>(value));
   WriteRaw(bytes, OrdSize(type));
 }
 
 void TSerializer::WriteInt64(std::string_view, int, std::int64_t value) {
   unsigned char bytes[8];
-  PutLittleEndian(bytes, value);
+  StoreLittleEndian(bytes, value);
   WriteRaw(bytes, sizeof bytes);
 }
 
 void TSerializer::WriteEnum(std::string_view, int, std::int64_t ordinal) {
   unsigned char bytes[4];
-  PutLittleEndian(bytes, static_cast<std::uint32_t>(ordinal & 0xFF));
+  StoreLittleEndian(bytes, static_cast<std::uint32_t>(ordinal & 0xFF));
   WriteRaw(bytes, sizeof bytes);
 }
 
 void TSerializer::WriteWideString(std::string_view, int, std::u16string_view value) {
   unsigned char length[4];
-  PutLittleEndian(length, static_cast<std::int32_t>(value.size()));
+  StoreLittleEndian(length, static_cast<std::int32_t>(value.size()));
   WriteRaw(length, sizeof length);
   for (char16_t unit : value) {
     unsigned char bytes[2];
-    PutLittleEndian(bytes, static_cast<std::uint16_t>(unit));
+    StoreLittleEndian(bytes, static_cast<std::uint16_t>(unit));
     WriteRaw(bytes, sizeof bytes);
   }
 }
 
 void TSerializer::WriteString(std::string_view, int, std::string_view value) {
   unsigned char length[4];
-  PutLittleEndian(length, static_cast<std::int32_t>(value.size()));
+  StoreLittleEndian(length, static_cast<std::int32_t>(value.size()));
   WriteRaw(length, sizeof length);
   WriteRaw(value.data(), value.size());
 }
@@ -91,16 +72,16 @@ void TSerializer::WriteFloat(std::string_view, TFloatType type, int, double valu
   std::size_t size = 8;
   switch (type) {
     case TFloatType::Single:
-      PutLittleEndian(bytes, std::bit_cast<std::uint32_t>(static_cast<float>(value)));
+      StoreLittleEndian(bytes, static_cast<float>(value));
       size = 4;
       break;
-    case TFloatType::Double: PutLittleEndian(bytes, std::bit_cast<std::uint64_t>(value)); break;
+    case TFloatType::Double: StoreLittleEndian(bytes, value); break;
     case TFloatType::Extended:
       DoubleToExtended80(value, bytes);
       size = kExtended80Size;
       break;
-    case TFloatType::Comp: PutLittleEndian(bytes, RoundHalfEvenToInt64(value)); break;
-    case TFloatType::Currency: PutLittleEndian(bytes, RoundHalfEvenToInt64(value * kCurrencyScale)); break;
+    case TFloatType::Comp: StoreLittleEndian(bytes, RoundHalfEvenToInt64(value)); break;
+    case TFloatType::Currency: StoreLittleEndian(bytes, RoundHalfEvenToInt64(value * kCurrencyScale)); break;
   }
   WriteRaw(bytes, size);
 }
@@ -117,10 +98,10 @@ std::int64_t TSerializer::ReadOrd(std::string_view, TOrdType type, int) {
   switch (type) {
     case TOrdType::S8: return static_cast<std::int8_t>(bytes[0]);
     case TOrdType::U8: return bytes[0];
-    case TOrdType::S16: return GetLittleEndian<std::int16_t>(bytes);
-    case TOrdType::U16: return GetLittleEndian<std::uint16_t>(bytes);
-    case TOrdType::S32: return GetLittleEndian<std::int32_t>(bytes);
-    case TOrdType::U32: return GetLittleEndian<std::uint32_t>(bytes);
+    case TOrdType::S16: return LoadLittleEndian<std::int16_t>(bytes);
+    case TOrdType::U16: return LoadLittleEndian<std::uint16_t>(bytes);
+    case TOrdType::S32: return LoadLittleEndian<std::int32_t>(bytes);
+    case TOrdType::U32: return LoadLittleEndian<std::uint32_t>(bytes);
   }
   return 0;
 }
@@ -128,7 +109,7 @@ std::int64_t TSerializer::ReadOrd(std::string_view, TOrdType type, int) {
 std::int64_t TSerializer::ReadInt64(std::string_view, int) {
   unsigned char bytes[8];
   ReadRaw(bytes, sizeof bytes);
-  return GetLittleEndian<std::int64_t>(bytes);
+  return LoadLittleEndian<std::int64_t>(bytes);
 }
 
 std::int64_t TSerializer::ReadEnum(std::string_view, int) {
@@ -140,7 +121,7 @@ std::int64_t TSerializer::ReadEnum(std::string_view, int) {
 std::size_t TSerializer::ReadStringLength(int maxLength, std::size_t unitSize) {
   unsigned char bytes[4];
   ReadRaw(bytes, sizeof bytes);
-  const std::int32_t length = GetLittleEndian<std::int32_t>(bytes);
+  const std::int32_t length = LoadLittleEndian<std::int32_t>(bytes);
   if (maxLength >= 0 && maxLength < length) throw EReadError("Stream read error");
   // Checked against the whole input, so a hostile length never allocates more than it.
   if (length > 0 && static_cast<std::uint64_t>(length) * unitSize > inputSize_) {
@@ -156,7 +137,7 @@ void TSerializer::ReadWideString(std::string_view, int maxLength, std::u16string
   for (std::size_t i = 0; i < length; ++i) {
     unsigned char bytes[2];
     ReadRaw(bytes, sizeof bytes);
-    value[i] = static_cast<char16_t>(GetLittleEndian<std::uint16_t>(bytes));
+    value[i] = static_cast<char16_t>(LoadLittleEndian<std::uint16_t>(bytes));
   }
 }
 
@@ -172,19 +153,19 @@ double TSerializer::ReadFloat(std::string_view, TFloatType type, int) {
   switch (type) {
     case TFloatType::Single:
       ReadRaw(bytes, 4);
-      return std::bit_cast<float>(GetLittleEndian<std::uint32_t>(bytes));
+      return LoadLittleEndian<float>(bytes);
     case TFloatType::Double:
       ReadRaw(bytes, 8);
-      return std::bit_cast<double>(GetLittleEndian<std::uint64_t>(bytes));
+      return LoadLittleEndian<double>(bytes);
     case TFloatType::Extended:
       ReadRaw(bytes, kExtended80Size);
       return Extended80ToDouble(bytes);
     case TFloatType::Comp:
       ReadRaw(bytes, 8);
-      return static_cast<double>(GetLittleEndian<std::int64_t>(bytes));
+      return static_cast<double>(LoadLittleEndian<std::int64_t>(bytes));
     case TFloatType::Currency:
       ReadRaw(bytes, 8);
-      return static_cast<double>(GetLittleEndian<std::int64_t>(bytes)) / kCurrencyScale;
+      return static_cast<double>(LoadLittleEndian<std::int64_t>(bytes)) / kCurrencyScale;
   }
   return 0;
 }
@@ -307,10 +288,9 @@ bool TSerializer::WriteToStream(const TPersistent* object, TMemoryStream& stream
 // ---- Collections
 
 bool TSerializer::LoadCollectionFromFile(TCollectionEx& collection, const std::string& fileName) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(fileName, error)) return false;
-  std::ifstream file(fileName, std::ios::binary);
-  TMemoryStream content{std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>())};
+  std::string bytes;
+  if (ReadFileBounded(fileName, kMaxCollectionFileSize, bytes) != TFileRead::Ok) return false;
+  TMemoryStream content{std::move(bytes)};
   LoadCollectionFromStream(collection, content);
   return true;
 }

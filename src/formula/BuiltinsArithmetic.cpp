@@ -19,8 +19,7 @@ bool Binary(TGS& owner, std::string& target, const std::string&, const TFuncArgs
   const int n = call.Bars();
   double* r = call.Result(n);
   if (!r) return false;
-  const TOperand a = call.Op(0), b = call.Op(1);
-  for (int i = 0; i < n; ++i) r[i] = F(a[i], b[i]);
+  ForEachBar(n, r, call.Op(0), call.Op(1), F);
   return true;
 }
 
@@ -53,8 +52,7 @@ bool Unary(TGS& owner, std::string& target, const std::string&, const TFuncArgs&
   const int n = call.Bars();
   double* r = call.Result(n);
   if (!r) return false;
-  const TOperand x = call.Op(0);
-  for (int i = 0; i < n; ++i) r[i] = Finite(F(x[i]));
+  ForEachBar(n, r, call.Op(0), [](double x) { return Finite(F(x)); });
   return true;
 }
 

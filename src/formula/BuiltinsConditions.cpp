@@ -18,8 +18,12 @@ bool If(TGS& owner, std::string& target, const std::string&, const TFuncArgs& ar
   const int n = call.Bars();
   double* r = call.Result(n);
   if (!r) return false;
-  const TOperand c = call.Op(0), a = call.Op(1), b = call.Op(2);
-  for (int i = 0; i < n; ++i) r[i] = c[i] != 0.0 ? a[i] : b[i];
+  const double* c = call.In(0);
+  WithReader(call.Op(1), [&](auto a) {
+    WithReader(call.Op(2), [&](auto b) {
+      for (int i = 0; i < n; ++i) r[i] = c[i] != 0.0 ? a[i] : b[i];
+    });
+  });
   return true;
 }
 
@@ -57,6 +61,57 @@ float ToSingle(double value) {
   return static_cast<float>(value);
 }
 
+// EXIST at bar i the plain way: the single-precision sum of X[lo … i].
+bool ExistsAt(const double* x, int lo, int i) {
+  float total = 0.0f;
+  for (int j = lo; j <= i; ++j) total += ToSingle(x[j]);
+  return total > 0.0f;
+}
+
+// The window's values in single precision, summed in double precision as the window slides.
+// The single-precision sum of the plain formula strays from the true sum by at most its
+// rounding bound, so wherever the slid sum lies further than that from 0 its sign is the
+// plain formula's; elsewhere, and for values that are not finite or could overflow, the
+// window is summed the plain way.
+class TSingleWindow {
+ public:
+  explicit TSingleWindow(const double* x) : x_(x) {}
+
+  bool Exists(int lo, int i) {
+    const double entering = ToSingle(x_[i]);
+    Add(entering, +1);
+    while (lo_ < lo) Add(ToSingle(x_[lo_++]), -1);
+    if (++moves_ > i - lo + 16) Recompute(lo, i);
+    if (nonZero_ == 0) return false;
+    const double margin =
+        1.01 * (i - lo + 1) * 0x1p-24 * (mass_ + drift_) + 2.0 * drift_;
+    if (nonFinite_ == 0 && mass_ + drift_ <= FLT_MAX / 4 && std::fabs(sum_) > margin) return sum_ > 0;
+    return ExistsAt(x_, lo, i);
+  }
+
+ private:
+  void Add(double v, int step) {
+    nonZero_ += v != 0.0 ? step : 0;
+    if (!std::isfinite(v)) {
+      nonFinite_ += step;
+      return;
+    }
+    sum_ += step * v;
+    mass_ += step * std::fabs(v);
+    peak_ = std::max(peak_, mass_);
+    drift_ += 0x1p-52 * peak_;
+  }
+  void Recompute(int lo, int i) {
+    sum_ = mass_ = peak_ = drift_ = 0.0;
+    nonFinite_ = nonZero_ = moves_ = 0;
+    for (int j = lo; j <= i; ++j) Add(ToSingle(x_[j]), +1);
+  }
+
+  const double* x_;
+  int lo_ = 0, moves_ = 0, nonFinite_ = 0, nonZero_ = 0;
+  double sum_ = 0.0, mass_ = 0.0, peak_ = 0.0, drift_ = 0.0;
+};
+
 // EXIST(X,N): 1 when the sum of the last N values, in single precision, is positive.
 bool Exist(TGS& owner, std::string& target, const std::string&, const TFuncArgs& args) {
   TCall call(owner, target, args);
@@ -69,12 +124,8 @@ bool Exist(TGS& owner, std::string& target, const std::string&, const TFuncArgs&
   const int count = call.CountOf(0);
   double* r = call.Result(count);
   if (!r) return false;
-  const double* x = call.In(0);
-  for (int i = 0; i < count; ++i) {
-    float total = 0.0f;
-    for (int j = std::max(0, i - n + 1); j <= i; ++j) total += ToSingle(x[j]);
-    r[i] = total > 0.0f ? 1.0 : 0.0;
-  }
+  TSingleWindow window(call.In(0));
+  for (int i = 0; i < count; ++i) r[i] = window.Exists(std::max(0, i - n + 1), i) ? 1.0 : 0.0;
   return true;
 }
 

@@ -20,7 +20,7 @@ bool ZeroForEmptyWindow(int count, int n, double* r) {
 // Mean of the last n values; of all values so far while fewer than n exist.
 void MovingAverage(const double* x, int count, int n, double* r) {
   if (ZeroForEmptyWindow(count, n, r)) return;
-  TPlainSum sum(x, Identity);
+  TPlainSum sum(x);
   for (int i = 0; i < count; ++i) {
     const int lo = std::max(0, i - n + 1);
     r[i] = sum.Move(lo, i) / (i - lo + 1);
@@ -71,7 +71,7 @@ void WeightedAverage(const double* x, int count, int n, double* r) {
 void CentredAverage(const double* x, int count, int n, double* r) {
   if (ZeroForEmptyWindow(count, n, r)) return;
   const int h = n / 2 + 1;
-  TPlainSum sum(x, Identity);
+  TPlainSum sum(x);
   for (int i = 0; i < count; ++i) {
     const int lo = std::max(0, i + h - n);
     const int hi = std::min(count - 1, i + n - h);
@@ -99,7 +99,7 @@ void Slope(const double* x, int count, int n, double* r) {
   if (ZeroForEmptyWindow(count, n, r)) return;
   const long long fullMiddle = (n + 1) / 2;
   const double fullSpread = SumOfSquares(fullMiddle - n, fullMiddle - 1);
-  TPlainSum sum(x, Identity);
+  TPlainSum sum(x);
   for (int i = 0; i < count; ++i) {
     double middle, total, spread;
     if (i < n) {

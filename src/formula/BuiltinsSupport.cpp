@@ -72,9 +72,11 @@ bool TCall::StrictOperand(int k) {
 double* TCall::Result(int count) {
   Tbian* result = owner_.ResultSeries(target_, count);
   if (!result) return nullptr;
+  // Handlers read an argument over its own count or the run's bars, never further.
+  const int used = std::min(kSeriesCapacity, std::max(count, Bars()));
   for (TSlot& slot : slots_) {
     if (slot.Values != result->Data()) continue;
-    copies_.emplace_back(slot.Values, slot.Values + kSeriesCapacity);
+    copies_.emplace_back(slot.Values, slot.Values + std::max(used, slot.Count));
     slot.Values = copies_.back().data();
   }
   return result->Data();

@@ -33,6 +33,42 @@ struct TOperand {
   double operator[](int i) const { return Series ? Series[i] : Scalar; }
 };
 
+// What an operand is known to be inside a loop, so that the loop reads it without a test.
+struct TSeriesReader {
+  const double* Series;
+  double operator[](int i) const { return Series[i]; }
+};
+struct TScalarReader {
+  double Scalar;
+  double operator[](int) const { return Scalar; }
+};
+
+// Calls body(reader) with a reader of the operand's kind.
+template <typename TBody>
+void WithReader(const TOperand& operand, TBody&& body) {
+  if (operand.Series)
+    body(TSeriesReader{operand.Series});
+  else
+    body(TScalarReader{operand.Scalar});
+}
+
+// r[i] = f(a[i]) or f(a[i], b[i]) for bars 0 … n − 1, one loop per kind of operand. Bar by
+// bar, so a result that is also an operand is read before it is written.
+template <typename TFunction>
+void ForEachBar(int n, double* r, const TOperand& a, TFunction f) {
+  WithReader(a, [&](auto x) {
+    for (int i = 0; i < n; ++i) r[i] = f(x[i]);
+  });
+}
+template <typename TFunction>
+void ForEachBar(int n, double* r, const TOperand& a, const TOperand& b, TFunction f) {
+  WithReader(a, [&](auto x) {
+    WithReader(b, [&](auto y) {
+      for (int i = 0; i < n; ++i) r[i] = f(x[i], y[i]);
+    });
+  });
+}
+
 // One handler call: its arguments, resolved slot by slot, and its result series.
 class TCall {
  public:
@@ -134,7 +170,7 @@ class TWindowGuard {
 template <typename TValueOf>
 class TSlidingSum {
  public:
-  TSlidingSum(const double* x, TValueOf valueOf) : x_(x), valueOf_(valueOf) {}
+  explicit TSlidingSum(const double* x, TValueOf valueOf = {}) : x_(x), valueOf_(valueOf) {}
   double Move(int lo, int hi) {
     if (lo > hi_) {  // no overlap with the previous window (or an empty one)
       lo_ = lo;
@@ -164,9 +200,13 @@ class TSlidingSum {
   double sum_ = 0.0;
 };
 
-inline double Identity(double v) { return v; }
-inline double Positive(double v) { return v > 0.0 ? 1.0 : 0.0; }
-using TPlainSum = TSlidingSum<double (*)(double)>;
+struct TIdentity {
+  double operator()(double v) const { return v; }
+};
+struct TPositive {
+  double operator()(double v) const { return v > 0.0 ? 1.0 : 0.0; }
+};
+using TPlainSum = TSlidingSum<TIdentity>;
 
 // A (series X, integer N) function: N is checked first, then X; the result has X's count.
 using TWindowCore = void (*)(const double* x, int count, int n, double* r);

@@ -5,7 +5,6 @@
 #include <QXmlStreamWriter>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "core/UGbk.h"
 #include "core/USafeFile.h"
@@ -16,17 +15,8 @@ namespace {
 // Largest indicator file read (library, template, formula); real ones hold kilobytes.
 constexpr std::uintmax_t kMaxIndicatorFileSize = 16u * 1024u * 1024u;
 
-// Reads a whole regular file of at most kMaxIndicatorFileSize bytes.
 bool ReadSmallFile(const std::string& path, std::string& bytes) {
-  std::error_code error;
-  const std::filesystem::path filePath(path);
-  if (!std::filesystem::is_regular_file(filePath, error)) return false;
-  const std::uintmax_t size = std::filesystem::file_size(filePath, error);
-  if (error || size > kMaxIndicatorFileSize) return false;
-  std::ifstream file(filePath, std::ios::binary);
-  if (!file) return false;
-  bytes.assign((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  return !file.bad();
+  return ReadFileBounded(path, kMaxIndicatorFileSize, bytes) == TFileRead::Ok;
 }
 
 // The value of a header line: the text after the first ":=" up to the next ";", trimmed;

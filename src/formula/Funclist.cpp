@@ -9,6 +9,7 @@ void TFunclist::Register(const std::string& name, void* data, TFuncHandler handl
     return;
   }
   if (Count() >= kMaxNames) return;
+  indexOf_.emplace(key, Count());
   Names.push_back(key);
   Data.push_back(data);
   Slots.push_back({handler, owner});
@@ -16,10 +17,8 @@ void TFunclist::Register(const std::string& name, void* data, TFuncHandler handl
 
 int TFunclist::IndexOf(const std::string& name) const {
   if (name.empty()) return -1;
-  for (std::size_t i = 0; i < Names.size(); ++i) {
-    if (SameText(Names[i], name)) return static_cast<int>(i);
-  }
-  return -1;
+  const auto found = indexOf_.find(AsciiLowerCase(name));
+  return found == indexOf_.end() ? -1 : found->second;
 }
 
 std::pair<TFuncHandler, TGS*> TFunclist::Lookup(const std::string& name) const {
@@ -35,6 +34,7 @@ void TFunclist::Clear() {
   Names.clear();
   Data.clear();
   Slots.clear();
+  indexOf_.clear();
 }
 
 const std::vector<TBuiltinName>& BuiltinRegistrationList() {

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,7 @@ class TFunclist {
   TStringList Names;
   std::vector<void*> Data;
   std::vector<TSlot> Slots;
+  std::unordered_map<std::string, int> indexOf_;  // every call of a run looks its name up
 };
 
 // The built-ins in registration order (the formula editor lists them in this order): every

@@ -1,25 +1,14 @@
 #include "formula/RawData.h"
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
 #include "core/ToolsUtils.h"
+#include "core/UByteOrder.h"
+#include "core/USafeFile.h"
 
 namespace {
 
 constexpr std::string_view kMagic = "MORVELTAK";
-
-template <typename T>
-void Put(std::string& out, T value) {
-  static_assert(std::endian::native == std::endian::little, "the file format is little-endian");
-  char bytes[sizeof(T)];
-  std::memcpy(bytes, &value, sizeof(T));
-  out.append(bytes, sizeof(T));
-}
 
 // Reads fields off the front of the bytes; every read checks what is left first.
 class TReader {
@@ -28,7 +17,7 @@ class TReader {
   template <typename T>
   bool Take(T& value) {
     if (rest_.size() < sizeof(T)) return false;
-    std::memcpy(&value, rest_.data(), sizeof(T));
+    value = LoadLittleEndian<T>(rest_.data());
     rest_.remove_prefix(sizeof(T));
     return true;
   }
@@ -48,16 +37,16 @@ class TReader {
 
 std::string FormatRawData(const TRawData& data) {
   std::string out(kMagic);
-  Put(out, static_cast<std::uint32_t>(data.Source.size()));
+  AppendLittleEndian(out, static_cast<std::uint32_t>(data.Source.size()));
   out += data.Source;
-  Put(out, static_cast<std::uint32_t>(data.Series.size()));
+  AppendLittleEndian(out, static_cast<std::uint32_t>(data.Series.size()));
   for (const auto& [name, values] : data.Series) {
-    Put(out, static_cast<std::uint32_t>(name.size()));
+    AppendLittleEndian(out, static_cast<std::uint32_t>(name.size()));
     out += name;
-    Put(out, static_cast<std::uint32_t>(values.size()));
-    for (double value : values) Put(out, value);
+    AppendLittleEndian(out, static_cast<std::uint32_t>(values.size()));
+    for (double value : values) AppendLittleEndian(out, value);
   }
-  Put(out, data.RefValue);
+  AppendLittleEndian(out, data.RefValue);
   return out;
 }
 
@@ -105,7 +94,7 @@ bool ParseRawData(std::string_view bytes, TRawData& data, std::string& error) {
       return false;
     }
     std::vector<double> numbers(valueCount);
-    std::memcpy(numbers.data(), values.data(), values.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) numbers[i] = LoadLittleEndian<double>(values.data() + 8 * i);
     parsed.Series.emplace_back(std::string(name), std::move(numbers));
   }
   if (!reader.Take(parsed.RefValue)) parsed.RefValue = kEmptyValue;  // older files end here
@@ -114,21 +103,12 @@ bool ParseRawData(std::string_view bytes, TRawData& data, std::string& error) {
 }
 
 bool ReadRawDataFile(const std::string& path, TRawData& data, std::string& error) {
-  std::error_code code;
-  const auto size = std::filesystem::file_size(path, code);
-  if (code) {
-    error = "cannot open " + path;
-    return false;
+  std::string bytes;
+  switch (ReadFileBounded(path, kMaxRawFileSize, bytes)) {
+    case TFileRead::Ok: return ParseRawData(bytes, data, error);
+    case TFileRead::CannotOpen: error = "cannot open " + path; break;
+    case TFileRead::TooLarge: error = "file larger than " + std::to_string(kMaxRawFileSize) + " bytes"; break;
+    case TFileRead::CannotRead: error = "cannot read " + path; break;
   }
-  if (size > kMaxRawFileSize) {
-    error = "file larger than " + std::to_string(kMaxRawFileSize) + " bytes";
-    return false;
-  }
-  std::ifstream file(path, std::ios::binary);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-    error = "cannot read " + path;
-    return false;
-  }
-  return ParseRawData(bytes, data, error);
+  return false;
 }

@@ -1,6 +1,8 @@
 #include "formula/bian.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "formula/FormulaText.h"
 
@@ -8,8 +10,14 @@ namespace {
 int HeldCount(int count) { return std::clamp(count, 0, kSeriesCapacity); }
 }  // namespace
 
-Tbian::Tbian(const std::string& name, int count)
-    : Name(AsciiLowerCase(name)), Count(HeldCount(count)), Values(kSeriesCapacity, 0.0) {}
+TSeriesValues::TSeriesValues()
+    : values_(static_cast<double*>(std::calloc(kSeriesCapacity, sizeof(double)))) {
+  if (!values_) throw std::bad_alloc();
+}
+
+void TSeriesValues::TFree::operator()(double* values) const { std::free(values); }
+
+Tbian::Tbian(const std::string& name, int count) : Name(AsciiLowerCase(name)), Count(HeldCount(count)) {}
 
 void Tbian::Assign(const Tbian& other) {
   if (&other == this) return;

@@ -13,6 +13,28 @@ constexpr int kMaxBarCount = kSeriesCapacity - 1;
 // Marks a value that is not there (charts skip it when scaling).
 constexpr double kEmptyValue = -10000000.0;
 
+// The fixed storage of a series: kSeriesCapacity values, zero at first. Taken from the system
+// as zero pages, so a series costs memory only for the bars it is given.
+class TSeriesValues {
+ public:
+  TSeriesValues();
+  double* begin() { return values_.get(); }
+  const double* begin() const { return values_.get(); }
+  double* end() { return values_.get() + kSeriesCapacity; }
+  const double* end() const { return values_.get() + kSeriesCapacity; }
+  double* data() { return values_.get(); }
+  const double* data() const { return values_.get(); }
+  double& operator[](std::size_t i) { return values_[i]; }
+  double operator[](std::size_t i) const { return values_[i]; }
+  static constexpr std::size_t size() { return kSeriesCapacity; }
+
+ private:
+  struct TFree {
+    void operator()(double* values) const;
+  };
+  std::unique_ptr<double[], TFree> values_;
+};
+
 class Tbian {
  public:
   // Lower-case name; the values start at zero and the capacity never changes.
@@ -32,7 +54,7 @@ class Tbian {
 
   std::string Name;
   int Count = 0;
-  std::vector<double> Values;
+  TSeriesValues Values;
 };
 
 // Series in insertion order, found by their lower-case name; owns them.

@@ -417,16 +417,17 @@ bool TGS::Operate(const std::string& target, const std::string& a, const std::st
   Tbian* result = ResultSeries(target, n);
   if (!result) return false;
   double* r = result->Data();
-  // Element by element, so a result that is also an operand is still read before written.
-  auto apply = [&](auto f) {
-    for (int i = 0; i < n; ++i) r[i] = f(left[i], right[i]);
-  };
+  auto apply = [&](auto f) { builtins::ForEachBar(n, r, left, right, f); };
   using builtins::Finite;
   using builtins::TruncInt64;
   if (op == "+") apply([](double x, double y) { return Finite(x + y); });
   else if (op == "-") apply([](double x, double y) { return Finite(x - y); });
   else if (op == "*") apply([](double x, double y) { return Finite(x * y); });
-  else if (op == "/") apply([](double x, double y) { return y == 0.0 ? 0.0 : Finite(x / y); });
+  else if (op == "/")
+    apply([](double x, double y) {
+      const double quotient = x / y;  // divided unconditionally, so the loop vectorizes
+      return y == 0.0 ? 0.0 : Finite(quotient);
+    });
   else if (op == ">") apply([](double x, double y) { return x > y ? 1.0 : 0.0; });
   else if (op == ">=") apply([](double x, double y) { return x >= y ? 1.0 : 0.0; });
   else if (op == "<") apply([](double x, double y) { return x < y ? 1.0 : 0.0; });

@@ -1,12 +1,10 @@
 #include "model/UChartWire.h"
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cstring>
 
-static_assert(std::endian::native == std::endian::little,
-              "chart records are copied as little-endian values");
+#include "model/UFixedLayout.h"
 
 namespace {
 
@@ -24,18 +22,6 @@ constexpr std::size_t kBarExtraOffset = 36;
 constexpr std::int64_t kSecondsPerDay = 86400;
 // Weeks are counted from this Sunday.
 constexpr std::chrono::sys_days kWeekOrigin{std::chrono::year{2012} / 3 / 4};
-
-template <typename T>
-T Load(const char* bytes, std::size_t offset) {
-  T value;
-  std::memcpy(&value, bytes + offset, sizeof value);
-  return value;
-}
-
-template <typename T>
-void Store(char* bytes, std::size_t offset, T value) {
-  std::memcpy(bytes + offset, &value, sizeof value);
-}
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -81,9 +67,9 @@ std::uint32_t ChartBarStart(std::int32_t period, std::uint32_t t) {
 void THistoryRecord::EncodeTo(char* out) const {
   std::memset(out, 0, kHistoryRecordSize);
   std::memcpy(out + kSymbolOffset, Symbol.data(), std::min(Symbol.size(), kHistorySymbolSize - 1));
-  Store(out, kPeriodOffset, Period);
-  Store(out, kDigitsOffset, Digits);
-  Store(out, kTimeZoneOffset, TimeZone);
+  StoreAt(out, kPeriodOffset, Period);
+  StoreAt(out, kDigitsOffset, Digits);
+  StoreAt(out, kTimeZoneOffset, TimeZone);
 }
 
 std::string THistoryRecord::Encode() const {
@@ -98,15 +84,15 @@ bool THistoryRecord::Decode(std::string_view bytes) {
   const char* symbol = data + kSymbolOffset;
   const void* zero = std::memchr(symbol, 0, kHistorySymbolSize - 1);
   Symbol.assign(symbol, zero ? static_cast<const char*>(zero) - symbol : kHistorySymbolSize - 1);
-  Period = Load<std::int32_t>(data, kPeriodOffset);
-  Digits = Load<std::int32_t>(data, kDigitsOffset);
-  TimeZone = Load<std::int32_t>(data, kTimeZoneOffset);
+  Period = LoadAt<std::int32_t>(data, kPeriodOffset);
+  Digits = LoadAt<std::int32_t>(data, kDigitsOffset);
+  TimeZone = LoadAt<std::int32_t>(data, kTimeZoneOffset);
   return true;
 }
 
 std::string EncodeHistoryRequest(const THistoryRecord& record) {
   std::string bytes(kHistoryRequestSize, '\0');
-  Store(bytes.data(), 0, kHistoryRequestCode);
+  StoreAt(bytes.data(), 0, kHistoryRequestCode);
   record.EncodeTo(bytes.data() + 4);
   return bytes;
 }
@@ -116,7 +102,7 @@ bool DecodeHistoryRequest(std::string_view payload, THistoryRecord& record, std:
     error = "history request of " + std::to_string(payload.size()) + " bytes";
     return false;
   }
-  const auto code = Load<std::int32_t>(payload.data(), 0);
+  const auto code = LoadAt<std::int32_t>(payload.data(), 0);
   if (code != kHistoryRequestCode) {
     error = "history request code " + std::to_string(code);
     return false;
@@ -125,22 +111,22 @@ bool DecodeHistoryRequest(std::string_view payload, THistoryRecord& record, std:
 }
 
 void TChartBarRecord::EncodeTo(char* out) const {
-  Store(out, 0, Time);
-  Store(out, kBarOpenOffset, Open);
-  Store(out, kBarLowOffset, Low);
-  Store(out, kBarHighOffset, High);
-  Store(out, kBarCloseOffset, Close);
+  StoreAt(out, 0, Time);
+  StoreAt(out, kBarOpenOffset, Open);
+  StoreAt(out, kBarLowOffset, Low);
+  StoreAt(out, kBarHighOffset, High);
+  StoreAt(out, kBarCloseOffset, Close);
   std::memcpy(out + kBarExtraOffset, Extra.data(), Extra.size());
 }
 
 bool TChartBarRecord::Decode(std::string_view bytes) {
   if (bytes.size() < kChartBarSize) return false;
   const char* data = bytes.data();
-  Time = Load<std::uint32_t>(data, 0);
-  Open = Load<double>(data, kBarOpenOffset);
-  Low = Load<double>(data, kBarLowOffset);
-  High = Load<double>(data, kBarHighOffset);
-  Close = Load<double>(data, kBarCloseOffset);
+  Time = LoadAt<std::uint32_t>(data, 0);
+  Open = LoadAt<double>(data, kBarOpenOffset);
+  Low = LoadAt<double>(data, kBarLowOffset);
+  High = LoadAt<double>(data, kBarHighOffset);
+  Close = LoadAt<double>(data, kBarCloseOffset);
   std::memcpy(Extra.data(), data + kBarExtraOffset, Extra.size());
   return true;
 }

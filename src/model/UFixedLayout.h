@@ -1,24 +1,20 @@
 #pragma once
-// Fixed-layout binary records (the quote record, the trade result): values copied at byte
-// offsets in little-endian order, and zero-padded text fields.
-#include <bit>
+// Fixed-layout binary records (the quote record, the trade result, chart bars): values copied
+// at byte offsets in little-endian order, and zero-padded text fields.
 #include <cstddef>
 #include <cstring>
 #include <string_view>
 
-static_assert(std::endian::native == std::endian::little,
-              "fixed-layout records are copied as little-endian values");
+#include "core/UByteOrder.h"
 
 template <typename T>
 T LoadAt(const char* bytes, std::size_t offset) {
-  T value;
-  std::memcpy(&value, bytes + offset, sizeof value);
-  return value;
+  return LoadLittleEndian<T>(bytes + offset);
 }
 
 template <typename T>
 void StoreAt(char* bytes, std::size_t offset, T value) {
-  std::memcpy(bytes + offset, &value, sizeof value);
+  StoreLittleEndian(bytes + offset, value);
 }
 
 // The text of a zero-padded field: up to the first zero byte or the whole field.

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "core/UByteOrder.h"
 #include "core/USafeFile.h"
 
 namespace {
@@ -15,23 +14,13 @@ constexpr std::size_t kRecordWindow = 8192;
 constexpr std::uintmax_t kMaxFileSize = 64u << 20;
 
 bool ReadWholeFile(const std::string& fileName, std::string& bytes, std::string& error) {
-  std::ifstream file(fileName, std::ios::binary | std::ios::ate);
-  if (!file) {
-    error = "Cannot open " + fileName;
-    return false;
+  switch (ReadFileBounded(fileName, kMaxFileSize, bytes)) {
+    case TFileRead::Ok: return true;
+    case TFileRead::CannotOpen: error = "Cannot open " + fileName; break;
+    case TFileRead::TooLarge: error = "Distribution file too large: " + fileName; break;
+    case TFileRead::CannotRead: error = "Cannot read " + fileName; break;
   }
-  const std::streamoff size = file.tellg();
-  if (size < 0 || static_cast<std::uintmax_t>(size) > kMaxFileSize) {
-    error = "Distribution file too large: " + fileName;
-    return false;
-  }
-  bytes.resize(static_cast<std::size_t>(size));
-  file.seekg(0);
-  if (!file.read(bytes.data(), size)) {
-    error = "Cannot read " + fileName;
-    return false;
-  }
-  return true;
+  return false;
 }
 
 // A signed 32-bit length and that many bytes; a length of 0 or less is an absent image.
@@ -42,8 +31,7 @@ bool ReadImage(const std::string& bytes, std::size_t& position, const std::strin
     error = "Distribution file ends before an image length";
     return false;
   }
-  std::int32_t length = 0;
-  std::memcpy(&length, bytes.data() + position, sizeof length);
+  const auto length = LoadLittleEndian<std::int32_t>(bytes.data() + position);
   position += sizeof length;
   if (length <= 0) return true;
   if (static_cast<std::size_t>(length) > bytes.size() - position) {
@@ -58,7 +46,7 @@ bool ReadImage(const std::string& bytes, std::size_t& position, const std::strin
 
 void AppendImage(std::string& bytes, const TTitleImage& image) {
   const auto length = static_cast<std::int32_t>(image.Bytes.size());
-  bytes.append(reinterpret_cast<const char*>(&length), sizeof length);
+  AppendLittleEndian(bytes, length);
   if (length > 0) bytes += image.Bytes;
 }
 

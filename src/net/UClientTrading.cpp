@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "core/ToolsUtils.h"
+#include "core/UByteOrder.h"
 #include "core/UClientConfig.h"
 #include "core/UGbk.h"
 #include "core/USysDebugLog.h"
@@ -65,9 +66,7 @@ bool ReadRecordInto(Record& target, std::string_view body) {
 // body is too short to hold one.
 std::int32_t ServerErrorCode(std::string_view body) {
   if (body.size() < sizeof(std::int32_t)) return kErrorUnknown;
-  std::int32_t code = 0;
-  std::memcpy(&code, body.data(), sizeof code);
-  return code;
+  return LoadLittleEndian<std::int32_t>(body.data());
 }
 
 }  // namespace

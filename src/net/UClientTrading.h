@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "net/UIPTrading.h"
+#include "net/UTradingCodes.h"
 #include "net/UTradeRecords.h"
 
 class TClientConfig;
@@ -32,53 +33,6 @@ class TProducts;
 class TSYSParams;
 class TSYSResources;
 class TTickContainer;
-
-// Request, result and push codes of the trading connection.
-namespace tradingcode {
-constexpr std::uint16_t kChangePassword = 20;
-constexpr std::uint16_t kDone = 101;
-constexpr std::uint16_t kLoggedIn = 103;
-constexpr std::uint16_t kNoRecords = 106;
-constexpr std::uint16_t kLoginEnded = 108;
-constexpr std::uint16_t kCustomer = 301;
-constexpr std::uint16_t kRegisterCustomer = 303;
-constexpr std::uint16_t kLogin = 306;
-constexpr std::uint16_t kReLogin = 307;
-constexpr std::uint16_t kRefreshAccount = 323;
-constexpr std::uint16_t kCompany = 2001;
-constexpr std::uint16_t kProducts = 2012;
-constexpr std::uint16_t kSysParams = 2041;
-constexpr std::uint16_t kCompParams = 2501;
-constexpr std::uint16_t kOpenBillsChanged = 5105;
-constexpr std::uint16_t kPendBillsChanged = 5106;
-constexpr std::uint16_t kHistorysAdded = 5108;
-constexpr std::uint16_t kDeletePendOrder = 5203;
-constexpr std::uint16_t kModifyOrder = 5205;
-constexpr std::uint16_t kNewOrder = 5301;
-constexpr std::uint16_t kNewOrderResult = 5302;
-constexpr std::uint16_t kNewOrderResult2 = 5303;
-constexpr std::uint16_t kCloseOrder = 5304;
-constexpr std::uint16_t kCloseOrderResult = 5305;
-constexpr std::uint16_t kCloseOrderResult2 = 5306;
-constexpr std::uint16_t kCloseAll = 5307;
-constexpr std::uint16_t kFundSumms = 6001;
-constexpr std::uint16_t kFunds = 6003;
-constexpr std::uint16_t kQueryBills = 6021;
-constexpr std::uint16_t kQueryHistorys = 6022;
-constexpr std::uint16_t kOpenBills = 6030;
-constexpr std::uint16_t kPendBills = 6031;
-constexpr std::uint16_t kClientReady = 6501;
-constexpr std::uint16_t kMails = 6514;
-}  // namespace tradingcode
-
-// Client-side error codes; their texts come from the resource table under the decimal code.
-constexpr std::int32_t kErrorUnknown = 10001;
-constexpr std::int32_t kErrorNetwork = 10002;
-constexpr std::int32_t kErrorSerialization = 10003;
-constexpr std::int32_t kErrorTrade = 30000;
-
-// The company id of the top company (GetCompany).
-inline constexpr const char* kTopCompanyId = "root";
 
 // What the open trade dialog implements to receive the result of the order it posted.
 class TOrderResultReceiver {

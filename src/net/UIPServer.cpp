@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/ToolsUtils.h"
+#include "core/UByteOrder.h"
 #include "core/USysDebugLog.h"
 #include "net/UNestedWait.h"
 
@@ -131,21 +132,32 @@ void TIPClientBase::HandleDataIn(std::string_view chunk, bool endOfLine) {
     socket_.Disconnect();
     return;
   }
+  // A compressed message that arrived in one piece is inflated straight from the stream:
+  // the plain copy is ours, so the chunk is no longer needed when the handlers run.
+  if (endOfLine && receiveBuffer_.empty() && Compress && !chunk.empty()) {
+    DeliverCompressed(chunk);
+    return;
+  }
   receiveBuffer_.append(chunk);
   if (!endOfLine) return;
   // Taken out of the buffer first: handlers may wait, and the next message then arrives.
   std::string message = std::move(receiveBuffer_);
   receiveBuffer_.clear();
   if (Compress && !message.empty()) {
-    if (message == kKeepAlivePayload) return;  // the peer's keep-alive is never compressed
-    std::string plain;
-    if (!DecompressBytes(message, plain)) {
-      WriteLog("TIPClientBase dropped a message that does not decompress");
-      return;
-    }
-    message = std::move(plain);
+    DeliverCompressed(message);
+    return;
   }
   DoClientRevData(message.data(), static_cast<std::int32_t>(message.size()));
+}
+
+void TIPClientBase::DeliverCompressed(std::string_view packed) {
+  if (packed == kKeepAlivePayload) return;  // the peer's keep-alive is never compressed
+  std::string plain;
+  if (!DecompressBytes(packed, plain)) {
+    WriteLog("TIPClientBase dropped a message that does not decompress");
+    return;
+  }
+  DoClientRevData(plain.data(), static_cast<std::int32_t>(plain.size()));
 }
 
 void TIPClientBase::HandleKeepAlive() {
@@ -184,8 +196,7 @@ void TIPClientBase::DoClientRevData(const char* data, std::int32_t length) {
 
 void TIPClientX::DoClientRevData(const char* data, std::int32_t length) {
   if (length < kHeaderSize || !OnRecvDataX) return;
-  const auto code = static_cast<std::uint16_t>(static_cast<unsigned char>(data[0]) |
-                                               static_cast<unsigned char>(data[1]) << 8);
+  const auto code = LoadLittleEndian<std::uint16_t>(data);
   try {
     OnRecvDataX(this, SocketHost(), SocketPort(), code, data + kHeaderSize, length - kHeaderSize);
   } catch (...) {

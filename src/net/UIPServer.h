@@ -96,6 +96,9 @@ class TIPClientBase {
   void HandleSocketDisconnected();
   void HandleSocketError(int code, const std::string& description);
   void HandleDataIn(std::string_view chunk, bool endOfLine);
+  // Inflates one message and raises it; a keep-alive or a message that does not inflate is
+  // dropped.
+  void DeliverCompressed(std::string_view packed);
   void HandleKeepAlive();
 
   TLinkSocket socket_;

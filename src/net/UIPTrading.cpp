@@ -6,25 +6,6 @@
 #include "core/USysDebugLog.h"
 #include "net/UNestedWait.h"
 
-namespace {
-
-std::uint32_t ReadUInt32(const char* data) {
-  std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(data[i]);
-  return value;
-}
-
-std::uint16_t ReadUInt16(const char* data) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(data[0]) |
-                                    static_cast<unsigned char>(data[1]) << 8);
-}
-
-void PutLittleEndian(std::string& out, std::uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
-}
-
-}  // namespace
-
 TIPClientTrading::TIPClientTrading() = default;
 
 TIPClientTrading::~TIPClientTrading() {
@@ -42,12 +23,8 @@ bool TIPClientTrading::EnsureConnected() {
 bool TIPClientTrading::SendRequest(std::uint32_t id, std::uint16_t code, const void* data,
                                    std::int32_t length) {
   if (length < 0) return false;
-  std::string payload;
-  payload.reserve(kTradingHeaderSize + static_cast<std::size_t>(length));
-  PutLittleEndian(payload, id, 4);
-  PutLittleEndian(payload, code, 2);
-  payload.append(static_cast<const char*>(data), static_cast<std::size_t>(length));
-  return SendPayload(std::move(payload));
+  return SendPayload(
+      TradingPayload(id, code, std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(length))));
 }
 
 bool TIPClientTrading::SendData(std::uint16_t code, const void* data, std::int32_t length,
@@ -71,7 +48,7 @@ bool TIPClientTrading::SendData(std::uint16_t code, const void* data, std::int32
   if (!*alive) return false;
   const bool answered = slot.Done;
   if (answered) {
-    resultCode = static_cast<std::int16_t>(ReadUInt16(slot.Buffer.data() + 4));
+    resultCode = static_cast<std::int16_t>(LoadTradingHeader(slot.Buffer.data()).Code);
     body = slot.Buffer.data() + kTradingHeaderSize;
     bodyLength = static_cast<std::int32_t>(slot.Buffer.size()) - kTradingHeaderSize;
   } else {
@@ -120,15 +97,15 @@ bool TIPClientTrading::ProbeServer(const std::string& host, std::int32_t port,
 
 void TIPClientTrading::DoClientRevData(const char* data, std::int32_t length) {
   if (length < kTradingHeaderSize) return;
-  const std::uint32_t id = ReadUInt32(data);
-  TMessageSlot* slot = id != 0 ? pool_.FindPending(id) : nullptr;
+  const TTradingHeader header = LoadTradingHeader(data);
+  TMessageSlot* slot = header.Id != 0 ? pool_.FindPending(header.Id) : nullptr;
   if (slot) {
     slot->Buffer.assign(data, static_cast<std::size_t>(length));
     slot->Done = true;
     if (slot->Wait) slot->Wait->Wake();
   } else if (OnRecvPush) {
     const auto alive = Alive();
-    OnRecvPush(this, ReadUInt16(data + 4), length - kTradingHeaderSize, data + kTradingHeaderSize);
+    OnRecvPush(this, header.Code, length - kTradingHeaderSize, data + kTradingHeaderSize);
     if (!*alive) return;
   }
   TIPClientBase::DoClientRevData(data, length);

@@ -10,13 +10,12 @@
 
 #include "net/UIPServer.h"
 #include "net/UMessagePool.h"
+#include "net/UTradingCodes.h"
+#include "net/UTradingHeader.h"
 
 // Largest record body of one trading request.
 constexpr std::size_t kRequestBufferSize = 8187;
-// Request and response header: id (4 bytes), code (2 bytes).
-constexpr std::int32_t kTradingHeaderSize = 6;
-// The probe's request and expected result code.
-constexpr std::uint16_t kProbeCode = 65535;
+// Body size of the probe request (kProbeCode).
 constexpr std::size_t kProbeBodySize = 1024;
 
 class TIPClientTrading : public TIPClientBase {

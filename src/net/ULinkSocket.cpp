@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkProxy>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -106,6 +107,8 @@ void TLinkSocket::StartConnecting(const std::string& targetHost) {
 }
 
 void TLinkSocket::HandleTcpConnected() {
+  // Requests and answers are small and wait on each other: no Nagle delay behind an unacknowledged push.
+  socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
   if (!handshake_) {
     Post([this] { ReportConnected(); });
     return;
@@ -161,8 +164,14 @@ bool TLinkSocket::Send(std::string_view bytes) {
 
 void TLinkSocket::ProcessIncoming() {
   readScheduled_ = false;
-  const QByteArray bytes = socket_.readAll();
-  pending_.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  // Read straight behind what is pending, without an intermediate buffer.
+  const qint64 available = socket_.bytesAvailable();
+  if (available > 0) {
+    const std::size_t held = pending_.size();
+    pending_.resize(held + static_cast<std::size_t>(available));
+    const qint64 read = socket_.read(pending_.data() + held, available);
+    pending_.resize(held + static_cast<std::size_t>(std::max<qint64>(read, 0)));
+  }
   if (handshake_ && !RunHandshake()) return;
   SplitLines();
 }

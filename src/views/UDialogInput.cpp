@@ -137,6 +137,8 @@ void MarkField(QWidget* field, bool refused) {
   QPalette palette = field->palette();
   const QColor normal = field->parentWidget() ? field->parentWidget()->palette().color(QPalette::Text)
                                               : QPalette().color(QPalette::Text);
+  // A palette change restyles and repaints the field: only when its colour really changes.
+  if (palette.color(QPalette::Text) == (refused ? kRefusedText : normal)) return;
   palette.setColor(QPalette::Text, refused ? kRefusedText : normal);
   palette.setColor(QPalette::WindowText, refused ? kRefusedText : normal);
   field->setPalette(palette);

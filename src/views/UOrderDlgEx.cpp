@@ -97,13 +97,20 @@ void TfrmOrderDlgEx::AddOrderPage(QWidget* page, const QString& caption) {
 void TfrmOrderDlgEx::ShowOrderPage(QWidget* page) {
   waiting_ = false;
   waitWatch_->stop();
-  for (int i = 0; i < PageControl1->count(); ++i) PageControl1->setTabVisible(i, i < orderPages_);
+  for (int i = 0; i < PageControl1->count(); ++i) SetTabVisible(i, i < orderPages_);
   PageControl1->setCurrentWidget(page);
 }
 
 void TfrmOrderDlgEx::ShowResultPage(QWidget* page) {
-  for (int i = 0; i < PageControl1->count(); ++i) PageControl1->setTabVisible(i, PageControl1->widget(i) == page);
+  // The page first, so that hiding the others does not pass the current page around.
+  SetTabVisible(PageControl1->indexOf(page), true);
   PageControl1->setCurrentWidget(page);
+  for (int i = 0; i < PageControl1->count(); ++i) SetTabVisible(i, PageControl1->widget(i) == page);
+}
+
+void TfrmOrderDlgEx::SetTabVisible(int index, bool visible) {
+  // Each change lays the tab bar out again.
+  if (PageControl1->isTabVisible(index) != visible) PageControl1->setTabVisible(index, visible);
 }
 
 bool TfrmOrderDlgEx::Waiting() const { return waiting_; }

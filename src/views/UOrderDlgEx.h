@@ -73,6 +73,7 @@ class TfrmOrderDlgEx : public TfrmBaseDlgEx {
 
  private:
   void ShowResultPage(QWidget* page);
+  void SetTabVisible(int index, bool visible);
   void CheckWaiting();
   void CancelWaiting();
 

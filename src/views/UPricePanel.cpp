@@ -41,8 +41,10 @@ TPricePanel::TPricePanel(const TPricePanelNames& names, const QString& heading, 
   price->addStretch();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 4, 6, 4);
+  layout->addStretch();
   layout->addWidget(heading_);
   layout->addLayout(price);
+  layout->addStretch();
 }
 
 void TPricePanel::SetShading(TColor top, TColor bottom) {

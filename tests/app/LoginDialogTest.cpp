@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -260,31 +261,50 @@ TEST_F(LoginDialogTest, LoginAndLoadingCloseWithOkAndRememberTheChoices) {
 }
 
 TEST_F(LoginDialogTest, FailuresShowTheirTextAndLeaveTheDialogUsable) {
+  apptest::TDroppingRelay relay(dealer_.TradePort());
   struct Case {
     std::string name;
-    bool damagedDistribution;
-    QString password;
-    std::string expectedText;  // part of the message, UTF-8
+    std::function<void()> arrangeFolder;            // before the data module reads it
+    std::function<void(TfrmLoginX&)> arrangeForm;   // what the user types
+    std::string expectedText;                       // part of the message, UTF-8
   };
+  const auto nothing = [] {};
+  const auto asIs = [](TfrmLoginX&) {};
   const std::vector<Case> cases = {
-      {"wrong password", false, QStringLiteral("wrong"), ""},
-      {"damaged distribution", true, QStringLiteral("demo123"), "Distribution.dst"},
+      {"wrong password", nothing, [](TfrmLoginX& form) { form.edtPwd->setText(QStringLiteral("wrong")); }, "密码错误"},
+      {"damaged distribution", [this] { WriteFileBytes(Path(kDistributionFileName), "garbage"); }, asIs,
+       "Distribution.dst"},
+      {"refusing proxy", nothing,
+       [](TfrmLoginX& form) {
+         form.ComboBox1->setCurrentIndex(3);
+         form.Edit1->setText(QStringLiteral("127.0.0.1"));
+         form.Edit2->setText(QString::number(apptest::ClosedPort()));
+       },
+       "网络连接无效"},
+      {"dealer silent from the products on",
+       [&] {
+         EditDistribution([&](TSoftDistribution& d) { d.TradePort = relay.Port(); });
+         relay.Drop(tradingcode::kProducts, 3);
+       },
+       asIs, "网络连接无效"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.damagedDistribution) WriteFileBytes(Path(kDistributionFileName), "garbage");
+    ASSERT_TRUE(dealer_.WriteDistribution(Path(kDistributionFileName)));
+    c.arrangeFolder();
     TfrmLoginX& form = Open();
-    infos_.clear();
     form.cmbUser->setEditText(QStringLiteral("800001"));
-    form.edtPwd->setText(c.password);
+    form.edtPwd->setText(QStringLiteral("demo123"));
     form.cmbtype->setCurrentIndex(0);
+    c.arrangeForm(form);
+    infos_.clear();
     form.BitBtn4->click();
     ASSERT_EQ(infos_.size(), 1u);
     EXPECT_NE(infos_[0].find(c.expectedText), std::string::npos) << infos_[0];
     EXPECT_EQ(form.result(), 0);
     EXPECT_TRUE(form.BitBtn4->isEnabled());
     EXPECT_TRUE(form.isVisible());
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("user.cfg"))));
+    EXPECT_TRUE(form.ProgressBar1->isHidden());
   }
 }
 

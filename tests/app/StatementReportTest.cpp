@@ -2,7 +2,14 @@
 // hostile layouts.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTextDocument>
+
+#include "TestSupport.h"
+#include "app/UStatementPreview.h"
 
 #include "app/UStatementReport.h"
 #include "app/UStatements.h"
@@ -131,6 +138,80 @@ TEST(StatementLayouts, BuiltInLayoutIsTheShippedAccountLayout) {
   EXPECT_NE(layout.find("客户报表"), std::string::npos);
   EXPECT_NE(layout.find("{{ReportStatement}}"), std::string::npos);
   EXPECT_NE(layout.find("Prepared by: "), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StatementDesigner, LivePreviewShowsErrorsAndSavesTheLayout) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  TMemDataSet customer;
+  customer.FieldDefs().Add("CustId", TFieldType::String, 20);
+  customer.CreateDataSet();
+  customer.Append();
+  customer.FieldByName("CustId").SetAsString("800001");
+  customer.Post();
+  TStatementReport report;
+  report.AddTable("DBCustomer", customer);
+  report.Layout = "<p>{{#DBCustomer}}Account {{CustId}}{{/DBCustomer}}</p>";
+  report.LayoutFileName = folder.filePath("layout.dat").toStdString();
+
+  TfrmReportDesigner designer(report);
+  auto* editor = designer.findChild<QPlainTextEdit*>(QStringLiteral("memLayout"));
+  auto* preview = designer.findChild<QTextBrowser*>(QStringLiteral("brwPreview"));
+  ASSERT_TRUE(editor && preview);
+  EXPECT_EQ(preview->toPlainText(), QStringLiteral("Account 800001"));
+  EXPECT_TRUE(designer.ErrorText().isEmpty());
+
+  editor->setPlainText(QStringLiteral("<p>{{Balance}}</p>"));
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return !designer.ErrorText().isEmpty(); }, 2000)) << "renders by itself";
+  EXPECT_TRUE(designer.ErrorText().contains(QStringLiteral("unknown tag {{Balance}}")));
+  EXPECT_TRUE(preview->toPlainText().contains(QStringLiteral("cannot be shown")));
+
+  editor->setPlainText(QStringLiteral("<h1>{{#DBCustomer}}{{CustId}}{{/DBCustomer}}</h1>"));
+  designer.RefreshPreview();
+  EXPECT_TRUE(designer.ErrorText().isEmpty());
+  std::string error;
+  ASSERT_TRUE(designer.SaveLayout(error)) << error;
+  EXPECT_EQ(report.Layout, "<h1>{{#DBCustomer}}{{CustId}}{{/DBCustomer}}</h1>");
+  EXPECT_EQ(testsupport::ReadFileBytes(report.LayoutFileName), report.Layout);
+
+  report.LayoutFileName = folder.filePath("no/such/folder/layout.dat").toStdString();
+  EXPECT_FALSE(designer.SaveLayout(error));
+  EXPECT_NE(error.find("Cannot write"), std::string::npos);
+
+  // The preview offers the PDF beside printing.
+  TfrmStatementPreview previewDialog(report);
+  EXPECT_NE(previewDialog.findChild<QAction*>(QStringLiteral("actSavePdf")), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StatementLayouts, UnreadableOrOversizedFilesKeepTheLayoutHeld) {
+  QTemporaryDir folder;
+  TStatementReport report;
+  report.Layout = "held";
+  const std::string big = folder.filePath("big.dat").toStdString();
+  testsupport::WriteFileBytes(big, std::string(kMaxLayoutBytes + 1, ' '));
+  const std::string exact = folder.filePath("exact.dat").toStdString();
+  testsupport::WriteFileBytes(exact, std::string(kMaxLayoutBytes, ' '));
+  const struct {
+    std::string File;
+    bool Loaded;
+    const char* Error;
+  } cases[] = {{folder.filePath("missing.dat").toStdString(), false, "Cannot read"},
+               {big, false, "larger than 1 MB"},
+               {exact, true, ""}};
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(report.LoadLayoutFromFile(c.File, error), c.Loaded) << c.File;
+    EXPECT_NE(error.find(c.Error), std::string::npos) << error;
+    EXPECT_EQ(report.Layout.size(), c.Loaded ? kMaxLayoutBytes : 4u);
+  }
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 #include "DealerTestSupport.h"
 
 #include <QHostAddress>
-#include <cstring>
 
+#include "FrameRecorder.h"
 #include "TestSupport.h"
 #include "core/ToolsUtils.h"
+#include "net/UTradingHeader.h"
 
 namespace dealertest {
 
@@ -19,28 +20,9 @@ TDealer::TDealer(const std::string& path) {
 
 namespace {
 
-void PutUInt32(std::string& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
-
-std::uint32_t GetUInt32(const char* data) {
-  std::uint32_t value = 0;
-  std::memcpy(&value, data, 4);
-  return value;
-}
-
-std::uint16_t GetUInt16(const char* data) {
-  std::uint16_t value = 0;
-  std::memcpy(&value, data, 2);
-  return value;
-}
-
 std::string Frame(std::uint32_t id, std::uint16_t code, const std::string& body) {
-  std::string payload;
-  PutUInt32(payload, id);
-  payload += static_cast<char>(code & 0xFF);
-  payload += static_cast<char>(code >> 8);
-  payload += body;
+  const std::string payload = TradingPayload(id, code, body);
+  RecordFrame("trade-sent", payload);
   return CompressBytes(payload) + "SendOK";
 }
 
@@ -49,7 +31,7 @@ std::string Frame(std::uint32_t id, std::uint16_t code, const std::string& body)
 bool DecodeTradeResult(const std::string& body, TOrderResult& result) { return result.Decode(body); }
 
 std::int32_t ErrorCodeOf(const std::string& body) {
-  return body.size() >= 4 ? static_cast<std::int32_t>(GetUInt32(body.data())) : 0;
+  return body.size() >= 4 ? LoadLittleEndian<std::int32_t>(body.data()) : 0;
 }
 
 std::string RecordOf(const TCollectionItemEx& item) {
@@ -73,13 +55,14 @@ void TTestTerminal::ReadAvailable() {
     std::string payload;
     const bool ok = DecompressBytes(std::string_view(buffer_).substr(0, end), payload);
     buffer_.erase(0, end + 6);
-    if (!ok || payload.size() < 6) continue;
-    const std::uint32_t id = GetUInt32(payload.data());
-    TPush message{GetUInt16(payload.data() + 4), payload.substr(6)};
-    if (id == 0) {
+    if (!ok || payload.size() < kTradingHeaderSize) continue;
+    RecordFrame("trade-received", payload);
+    const TTradingHeader header = LoadTradingHeader(payload.data());
+    TPush message{header.Code, payload.substr(kTradingHeaderSize)};
+    if (header.Id == 0) {
       Pushes.push_back(std::move(message));
     } else {
-      answers_.emplace_back(id, std::move(message));
+      answers_.emplace_back(header.Id, std::move(message));
     }
   }
 }

@@ -2,6 +2,8 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <memory>
+#include <vector>
 #include <QXmlStreamReader>
 #include <array>
 
@@ -190,6 +192,20 @@ TEST_F(HttpServerTest, MalformedRequestsGetAnErrorAndTheServerServesOn) {
   }
   EXPECT_FALSE(prices->Paused());
   EXPECT_EQ(StatusOf(Get("/help")), 200);
+}
+
+TEST_F(HttpServerTest, HalfOpenRequestsNeverLockOutRealOnes) {
+  // More slow clients than the port serves at once, each holding a request head it never ends.
+  std::vector<std::unique_ptr<QTcpSocket>> slow;
+  for (int i = 0; i < kMaxHttpConnections + 36; ++i) {
+    slow.push_back(std::make_unique<QTcpSocket>());
+    slow.back()->connectToHost(QHostAddress::LocalHost, server->Port());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return slow.back()->state() == QAbstractSocket::ConnectedState; }));
+    slow.back()->write("GET / HTTP/1.1\r\n");
+    slow.back()->flush();
+  }
+  testsupport::WaitUntil([] { return false; }, 100);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(StatusOf(Get("/help")), 200) << i;
 }
 
 TEST_F(HttpServerTest, ScenarioCommandsTakeQueryAndFormParameters) {

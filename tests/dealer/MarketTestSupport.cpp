@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "FrameRecorder.h"
 #include "TestSupport.h"
 
 namespace markettest {
@@ -29,7 +30,9 @@ TFramedClient::TFramedClient(quint16 port) {
     reader_.Append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     std::string payload;
     for (auto status = reader_.Next(payload); status != TFrameReader::TStatus::NeedMore; status = reader_.Next(payload)) {
-      if (status == TFrameReader::TStatus::Message) Messages.push_back(payload);
+      if (status != TFrameReader::TStatus::Message) continue;
+      dealertest::RecordFrame("market-received", payload);
+      Messages.push_back(payload);
     }
   });
   socket_.connectToHost(QHostAddress::LocalHost, port);

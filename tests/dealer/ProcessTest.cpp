@@ -5,7 +5,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <set>
+
 #include "DealerTestSupport.h"
+#include "StoreDatabase.h"
 #include "TestSupport.h"
 
 using namespace dealertest;
@@ -100,6 +103,67 @@ TEST(ProcessTest, TheStoreSurvivesARestart) {
   TOrderResult result;
   ASSERT_TRUE(DecodeTradeResult(body, result));
   EXPECT_NE(result.BillId, ticket);
+  Stop(dealer);
+}
+
+// The open positions of the customer as the dealer lists them.
+std::set<std::string> OpenTickets(TTestTerminal& terminal, const std::string& custId) {
+  TCustBill_Query query;
+  query.CustId = custId;
+  query.BillState = 1;
+  std::uint16_t code = 0;
+  std::string body;
+  std::set<std::string> tickets;
+  if (!terminal.Request(6021, RecordOf(query), code, body) || code != 6021) return tickets;
+  TCustBills bills(TCustBillsKind::OpenPositions);
+  if (!bills.ReadFromBuf(body.data(), body.size(), true, false)) return tickets;
+  for (const TCustBillItem& bill : bills) tickets.insert(bill.BillId);
+  return tickets;
+}
+
+TEST(ProcessTest, AcknowledgedOrdersSurviveASigkillMidBurst) {
+  QTemporaryDir dir;
+  const QString db = dir.filePath("dealer.db");
+  const QStringList arguments = {"--trade-port", "0", "--quote-port", "0", "--history-port", "0",
+                                 "--http-port", "0", "--db", db, "--seed", "9"};
+  constexpr int kBurst = 45;  // the live demo account's margin holds them all
+  std::set<std::string> acknowledged;
+  {
+    QProcess dealer;
+    std::uint16_t port = 0;
+    ASSERT_TRUE(StartDealer(dealer, arguments, port));
+    TTestTerminal terminal;
+    ASSERT_TRUE(terminal.Connect(port));
+    ASSERT_EQ(terminal.Login("900001", "live123", 1), 103);
+    for (int i = 0; i < kBurst; ++i) terminal.Post(5301, RecordOf(MarketOrder("900001", "EURUSD", 1, 1)));
+    // Killed while the rest of the burst is still being written.
+    std::string body;
+    while (acknowledged.size() < kBurst / 3 && terminal.WaitPush(5302, body)) {
+      TOrderResult result;
+      if (DecodeTradeResult(body, result) && !result.BillId.empty()) acknowledged.insert(result.BillId);
+    }
+    dealer.kill();
+    ASSERT_TRUE(dealer.waitForFinished(5000));
+    ASSERT_EQ(dealer.exitStatus(), QProcess::CrashExit);
+  }
+  ASSERT_GE(acknowledged.size(), static_cast<std::size_t>(kBurst / 3));
+  {
+    TStoreDatabase store;
+    std::string error;
+    ASSERT_TRUE(store.Open(db.toStdString(), error)) << error;
+    TStoreStatement check(store, "PRAGMA integrity_check");
+    ASSERT_TRUE(check.NextRow());
+    EXPECT_EQ(check.ColumnText(0), "ok");
+  }
+  QProcess dealer;
+  std::uint16_t port = 0;
+  ASSERT_TRUE(StartDealer(dealer, arguments, port));
+  TTestTerminal terminal;
+  ASSERT_TRUE(terminal.Connect(port));
+  ASSERT_EQ(terminal.Login("900001", "live123", 1), 103);
+  const std::set<std::string> open = OpenTickets(terminal, "900001");
+  for (const std::string& ticket : acknowledged) EXPECT_TRUE(open.count(ticket)) << "lost " << ticket;
+  EXPECT_LE(open.size(), static_cast<std::size_t>(kBurst));
   Stop(dealer);
 }
 

@@ -2,6 +2,7 @@
 // drops them, never crashes, keeps other clients unaffected and serves many clients at once.
 #include <gtest/gtest.h>
 
+#include <QTcpSocket>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,42 @@ TEST_F(RobustnessTest, ServesAHundredClientsAtOnce) {
   for (auto& terminal : terminals) served += Probe(*terminal) ? 1 : 0;
   EXPECT_EQ(served, kClients);
   ExpectBystanderServed();
+}
+
+// Idle connections that never log in, more than the session table holds.
+TEST_F(RobustnessTest, IdleConnectionsNeverLockOutTerminals) {
+  dealer.Server->MaxSessions = 12;
+  dealer.Server->AnonymousTimeOutMs = 1500;
+  std::vector<std::unique_ptr<QTcpSocket>> idle;
+  const auto openIdle = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      idle.push_back(std::make_unique<QTcpSocket>());
+      idle.back()->connectToHost(QHostAddress::LocalHost, dealer.Server->Port());
+      testsupport::WaitUntil([&] { return idle.back()->state() == QAbstractSocket::ConnectedState; });
+    }
+    testsupport::WaitUntil([] { return false; }, 50);
+  };
+  openIdle(20);
+  EXPECT_LE(dealer.Server->SessionCount(), 12);
+  // A real terminal still gets in and logs in; logged-in ones are never pushed out.
+  const struct {
+    const char* CustId;
+    const char* Password;
+    std::int32_t Type;
+  } accounts[] = {{"800001", "demo123", 0}, {"900001", "live123", 1}};
+  std::vector<std::unique_ptr<TTestTerminal>> terminals;
+  for (const auto& account : accounts) {
+    terminals.push_back(std::make_unique<TTestTerminal>());
+    ASSERT_TRUE(terminals.back()->Connect(dealer.Server->Port()));
+    ASSERT_EQ(terminals.back()->Login(account.CustId, account.Password, account.Type), 103) << account.CustId;
+    openIdle(20);
+  }
+  for (auto& terminal : terminals) EXPECT_TRUE(Probe(*terminal));
+  ExpectBystanderServed();
+  // Connections that never log in are closed after the time-out.
+  const int loggedIn = static_cast<int>(terminals.size()) + 1;
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return dealer.Server->SessionCount() == loggedIn; }, 5000))
+      << dealer.Server->SessionCount();
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The window functions slide instead of rescanning their window; over a long series of
 // price-like values, and over series with values that a running sum cannot carry (infinite,
-// not a number, or huge against the rest), they must agree with the plain formulas.
+// not a number, or huge against the rest), they must agree with the plain formulas: within
+// 1e-9 for values, exactly for counts and conditions.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <iomanip>
 #include <limits>
+#include <sstream>
 
 #include "EvalTestFixture.h"
 
@@ -58,6 +61,47 @@ double Slope(const std::vector<double>& x, int i, int n) {
   return std::isfinite(slope) ? slope : 0.0;
 }
 
+// The statistics of the window of M = N − 1 values ending at bar i; bars before M take bar
+// M's value. kind: 0 STD, 1 STDP, 2 VAR, 3 VARP, 4 DEVSQ, 5 AVEDEV.
+double PlainStatistic(const std::vector<double>& x, int i, int n, int kind) {
+  const int m = n - 1;
+  const int at = std::max(i, m);
+  const int lo = at - m + 1;
+  const double mean = Sum(x, lo, at) / m;
+  double squares = 0, deviations = 0;
+  for (int j = lo; j <= at; ++j) {
+    squares += (x[static_cast<std::size_t>(j)] - mean) * (x[static_cast<std::size_t>(j)] - mean);
+    deviations += std::fabs(x[static_cast<std::size_t>(j)] - mean);
+  }
+  const double values[] = {std::sqrt(squares / (m - 1)), std::sqrt(squares / m), squares / (m - 1),
+                           squares / m, squares, deviations};
+  const double value = values[kind];
+  return std::isfinite(value) ? value : 0.0;
+}
+
+template <int kKind>
+double Statistic(const std::vector<double>& x, int i, int n) {
+  return PlainStatistic(x, i, n, kKind);
+}
+
+// Bars stepped back from bar i until the backward running sum exceeds A; i when never.
+double SumBars(const std::vector<double>& x, int i, double limit) {
+  double sum = 0;
+  int k = i;
+  while (k >= 0 && !((sum += x[static_cast<std::size_t>(k)]) > limit)) --k;
+  return k >= 0 ? i - k : i;
+}
+
+// 1 when the single-precision sum of the last N values is positive.
+double Exist(const std::vector<double>& x, int i, int n) {
+  float total = 0;
+  for (int j = std::max(0, i - n + 1); j <= i; ++j) {
+    const double v = x[static_cast<std::size_t>(j)];
+    total += v > FLT_MAX ? HUGE_VALF : v < -FLT_MAX ? -HUGE_VALF : static_cast<float>(v);
+  }
+  return total > 0 ? 1.0 : 0.0;
+}
+
 struct TReferenceCase {
   const char* Function;
   int N;
@@ -100,6 +144,14 @@ INSTANTIATE_TEST_SUITE_P(
                            best = std::max(best, x[static_cast<std::size_t>(j)]);
                          return best;
                        }},
+        TReferenceCase{"STD", 30, Statistic<0>}, TReferenceCase{"STDP", 21, Statistic<1>},
+        TReferenceCase{"VAR", 250, Statistic<2>}, TReferenceCase{"VARP", 3, Statistic<3>},
+        TReferenceCase{"DEVSQ", 500, Statistic<4>}, TReferenceCase{"AVEDEV", 15, Statistic<5>},
+        TReferenceCase{"AVEDEV", 200, Statistic<5>},
+        TReferenceCase{"SUMBARS", 30,
+                       [](const std::vector<double>& x, int i, int n) { return SumBars(x, i, n); }},
+        TReferenceCase{"SUMBARS", 900,
+                       [](const std::vector<double>& x, int i, int n) { return SumBars(x, i, n); }},
         TReferenceCase{"LLVBARS", 30, [](const std::vector<double>& x, int i, int n) {
                          double best = 1000000;
                          int at = 0;
@@ -165,6 +217,81 @@ INSTANTIATE_TEST_SUITE_P(
                       THostileSeries{"SumsBeyondTheLargestDouble",
                                      {{10, DBL_MAX}, {11, DBL_MAX}, {30, -DBL_MAX}}},
                       THostileSeries{"Tiny", {{10, 1e-300}, {11, -1e-300}}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Series that make sliding sums lose the plain formula's result: a level far above the
+// spread, a flat stretch after a wild one, values that are not finite, sums that tie with
+// the limit exactly or only after rounding, and single-precision sums that cancel.
+struct TEdgeSeries {
+  const char* Name;
+  std::vector<double> Values;
+  friend void PrintTo(const TEdgeSeries& series, std::ostream* out) { *out << series.Name; }
+};
+
+std::vector<double> Pattern(int count, const std::function<double(int)>& value) {
+  std::vector<double> values;
+  for (int i = 0; i < count; ++i) values.push_back(value(i));
+  return values;
+}
+
+class WindowEdgeTest : public TFormulaTest, public ::testing::WithParamInterface<TEdgeSeries> {
+ protected:
+  // Runs call(C,argument) and compares every bar with the reference; exact when `exact`.
+  void ExpectPlainResults(const std::string& function, double argument, bool exact,
+                          const std::function<double(const std::vector<double>&, int)>& reference) {
+    const std::vector<double>& closes = GetParam().Values;
+    std::ostringstream call;
+    call << std::fixed << std::setprecision(1) << function << "(C," << argument << ")";
+    ASSERT_TRUE(RunsToEnd("X:=" + call.str())) << Gs.LastError;
+    const std::vector<double> actual = Values("x");
+    for (int i = 0; i < static_cast<int>(closes.size()); ++i) {
+      const double expected = reference(closes, i), got = actual[static_cast<std::size_t>(i)];
+      const bool same = exact ? got == expected
+                              : std::fabs(got - expected) <= 1e-9 * std::fabs(expected);
+      if (!same) {
+        ADD_FAILURE() << call.str() << " bar " << i << ": " << got << " != " << expected;
+        return;
+      }
+    }
+  }
+};
+
+TEST_P(WindowEdgeTest, StatisticsSumBarsAndExistMatchThePlainFormula) {
+  Feed(Gs, FlatBars(GetParam().Values));
+  const char* const statistics[] = {"STD", "STDP", "VAR", "VARP", "DEVSQ", "AVEDEV"};
+  for (int kind = 0; kind < 6; ++kind)
+    for (int n : {3, 9, 40, 120})
+      ExpectPlainResults(statistics[kind], n, false, [&](const std::vector<double>& x, int i) {
+        return PlainStatistic(x, i, n, kind);
+      });
+  for (double limit : {-1.0, 0.0, 0.3, 10.0, 1e6})
+    ExpectPlainResults("SUMBARS", limit, true, [&](const std::vector<double>& x, int i) {
+      return SumBars(x, i, limit);
+    });
+  for (int n : {1, 3, 50})
+    ExpectPlainResults("EXIST", n, true,
+                       [&](const std::vector<double>& x, int i) { return Exist(x, i, n); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Series, WindowEdgeTest,
+    ::testing::Values(
+        TEdgeSeries{"FarLevelSmallSpread",
+                    Pattern(300, [](int i) { return 1e6 + 1e-4 * ((i * 7919) % 13); })},
+        TEdgeSeries{"FlatAfterWild", Pattern(300, [](int i) { return i < 100 ? 1e8 * ((i * 31) % 7) : 0.1; })},
+        TEdgeSeries{"SmallIntegers", Pattern(300, [](int i) { return double(i % 5 + 1); })},
+        TEdgeSeries{"Tenths", Pattern(300, [](int) { return 0.1; })},
+        TEdgeSeries{"Zeros", Pattern(300, [](int) { return 0.0; })},
+        TEdgeSeries{"SignsThatCancel", Pattern(300, [](int i) { return i % 2 ? -1.0 : 1.0; })},
+        TEdgeSeries{"SinglePrecisionLosesTheOne",
+                    Pattern(300, [](int i) { return i % 3 == 0 ? 1e8 : i % 3 == 1 ? 1.0 : -1e8; })},
+        TEdgeSeries{"SignedWalk",
+                    Pattern(300, [](int i) { return std::sin(i * 0.7) * 3 + std::cos(i * 0.13); })},
+        TEdgeSeries{"NotFinite", Pattern(300, [](int i) {
+                      return i == 50 ? kNaN : i == 120 ? kInf : i == 121 ? -kInf : 1.0 + (i % 4);
+                    })},
+        TEdgeSeries{"BeyondSinglePrecision",
+                    Pattern(300, [](int i) { return i % 10 == 0 ? 1e39 : i % 10 == 5 ? -1e39 : 1.0; })}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

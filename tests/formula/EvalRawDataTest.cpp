@@ -73,6 +73,15 @@ TEST_F(RawDataTest, AcceptsLowerCaseMagicAndFilesWithoutReference) {
   EXPECT_EQ(Gs.DrawList.size(), 1u);  // compiled and run
 }
 
+TEST_F(RawDataTest, ReadsASeriesWithoutValues) {
+  TRawData data;
+  std::string error;
+  const std::string bytes = "MORVELTAK" + Le32(0) + Le32(1) + Le32(1) + "c" + Le32(0);
+  ASSERT_TRUE(ParseRawData(bytes, data, error)) << error;
+  ASSERT_EQ(data.Series.size(), 1u);
+  EXPECT_TRUE(data.Series[0].second.empty());
+}
+
 TEST_F(RawDataTest, RefusesEveryTruncationWithoutChangingTheObject) {
   PrepareObject();
   const std::string bytes = ValidFile();

@@ -26,7 +26,6 @@
 using nettest::PayloadCode;
 using nettest::PayloadId;
 using nettest::TLogCapture;
-using nettest::TradingPayload;
 using nettest::TScriptedPeer;
 using testsupport::WaitUntil;
 

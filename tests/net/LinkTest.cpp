@@ -120,6 +120,25 @@ TEST(FramedLink, CompressedPayloadTravelsAsLengthZlibAndMarker) {
   EXPECT_EQ(f.messages[0], "quote body");
 }
 
+// Messages inflate alike whether a read holds several whole ones or only a piece of one.
+TEST(FramedLink, CompressedMessagesInflateWholeOrInPieces) {
+  TLinkFixture f(true);
+  f.Connect();
+  const std::string first = CompressBytes(std::string(500, 'a')) + "SendOK";
+  const std::string second = CompressBytes("second") + "SendOK";
+  const std::string third = CompressBytes("third") + "SendOK";
+  f.peer.SendRaw(first.substr(0, 7));
+  Settle();
+  f.peer.SendRaw(first.substr(7) + second + "\rSe");
+  Settle();
+  f.peer.SendRaw("ndOK" + third.substr(0, third.size() - 3));
+  Settle();
+  f.peer.SendRaw(third.substr(third.size() - 3));
+  ASSERT_TRUE(WaitUntil([&] { return f.messages.size() == 3; }));
+  EXPECT_EQ(f.messages, (std::vector<std::string>{std::string(500, 'a'), "second", "third"}));
+  EXPECT_EQ(f.log.Count("TIPClientBase dropped a message that does not decompress"), 0);
+}
+
 TEST(FramedLink, PayloadThatDoesNotDecompressIsDroppedAndLoggedOnce) {
   TLinkFixture f(true);
   f.Connect();

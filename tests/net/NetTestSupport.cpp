@@ -1,5 +1,7 @@
 #include "NetTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 #include <QThread>
@@ -71,23 +73,14 @@ void TScriptedPeer::DropClient() {
   if (client_) client_->abort();
 }
 
-std::string TradingPayload(std::uint32_t id, std::uint16_t code, const std::string& body) {
-  std::string out;
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(id >> (8 * i) & 0xFF));
-  out.push_back(static_cast<char>(code & 0xFF));
-  out.push_back(static_cast<char>(code >> 8));
-  return out + body;
-}
-
 std::uint32_t PayloadId(const std::string& payload) {
-  std::uint32_t id = 0;
-  for (int i = 3; i >= 0; --i) id = id << 8 | static_cast<unsigned char>(payload.at(i));
-  return id;
+  EXPECT_GE(payload.size(), static_cast<std::size_t>(kTradingHeaderSize));
+  return payload.size() < kTradingHeaderSize ? 0 : LoadTradingHeader(payload.data()).Id;
 }
 
 std::uint16_t PayloadCode(const std::string& payload) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(payload.at(4)) |
-                                    static_cast<unsigned char>(payload.at(5)) << 8);
+  EXPECT_GE(payload.size(), static_cast<std::size_t>(kTradingHeaderSize));
+  return payload.size() < kTradingHeaderSize ? 0 : LoadTradingHeader(payload.data()).Code;
 }
 
 std::uint16_t UnusedPort() {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "net/UTradingHeader.h"
+
 namespace nettest {
 
 // A scripted server on 127.0.0.1 speaking the framed link: it splits what it receives at
@@ -47,8 +49,7 @@ class TScriptedPeer {
   int connections_ = 0;
 };
 
-// A framed trading payload: id, code, body.
-std::string TradingPayload(std::uint32_t id, std::uint16_t code, const std::string& body);
+// Id and code of a trading payload (see TradingPayload in net/UTradingHeader.h).
 std::uint32_t PayloadId(const std::string& payload);
 std::uint16_t PayloadCode(const std::string& payload);
 

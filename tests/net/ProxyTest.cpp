@@ -15,7 +15,6 @@
 using nettest::PayloadCode;
 using nettest::PayloadId;
 using nettest::TLogCapture;
-using nettest::TradingPayload;
 using nettest::TScriptedPeer;
 using testsupport::FromHex;
 using State = TProxyHandshake::TState;

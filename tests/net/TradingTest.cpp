@@ -12,7 +12,6 @@
 using nettest::PayloadCode;
 using nettest::PayloadId;
 using nettest::TLogCapture;
-using nettest::TradingPayload;
 using nettest::TScriptedPeer;
 using testsupport::WaitUntil;
 
@@ -209,7 +208,8 @@ TEST(TradingChannel, PostDataSendsIdZeroWithoutWaiting) {
   TChannelFixture f;
   EXPECT_TRUE(f.link.PostData(5301, "order", 5));
   ASSERT_TRUE(WaitUntil([&] { return f.peer.Received.size() == 1; }));
-  EXPECT_EQ(f.peer.Received[0], TradingPayload(0, 5301, "order"));
+  // Id 0 and code 5301, little-endian, then the body.
+  EXPECT_EQ(f.peer.Received[0], testsupport::FromHex("00 00 00 00 b5 14") + "order");
 }
 
 TEST(TradingChannel, UnreachableServerFailsWithoutChannelLogLines) {

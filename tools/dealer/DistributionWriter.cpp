@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/UByteOrder.h"
 #include "core/UClientConfig.h"
 #include "core/UIniFile.h"
 
 namespace {
 
 constexpr int kTickInterval = 500;
-
-void AppendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
 
 int Channel(std::uint32_t color, int shift) { return static_cast<int>((color >> shift) & 0xFF); }
 
@@ -92,21 +89,23 @@ std::string GradientBitmap(int width, int height, std::uint32_t leftColor, std::
   const int rowSize = (width * 3 + 3) / 4 * 4;
   const auto imageSize = static_cast<std::uint32_t>(rowSize * height);
   std::string bmp;
+  const auto u16 = [&bmp](std::uint16_t value) { AppendLittleEndian(bmp, value); };
+  const auto u32 = [&bmp](std::uint32_t value) { AppendLittleEndian(bmp, value); };
   bmp += "BM";
-  AppendLittleEndian(bmp, 54 + imageSize, 4);
-  AppendLittleEndian(bmp, 0, 4);
-  AppendLittleEndian(bmp, 54, 4);
-  AppendLittleEndian(bmp, 40, 4);
-  AppendLittleEndian(bmp, static_cast<std::uint32_t>(width), 4);
-  AppendLittleEndian(bmp, static_cast<std::uint32_t>(height), 4);
-  AppendLittleEndian(bmp, 1, 2);
-  AppendLittleEndian(bmp, 24, 2);
-  AppendLittleEndian(bmp, 0, 4);
-  AppendLittleEndian(bmp, imageSize, 4);
-  AppendLittleEndian(bmp, 2835, 4);
-  AppendLittleEndian(bmp, 2835, 4);
-  AppendLittleEndian(bmp, 0, 4);
-  AppendLittleEndian(bmp, 0, 4);
+  u32(54 + imageSize);
+  u32(0);
+  u32(54);
+  u32(40);
+  u32(static_cast<std::uint32_t>(width));
+  u32(static_cast<std::uint32_t>(height));
+  u16(1);
+  u16(24);
+  u32(0);
+  u32(imageSize);
+  u32(2835);
+  u32(2835);
+  u32(0);
+  u32(0);
   for (int y = 0; y < height; ++y) {
     // A lighter band across the middle third.
     const bool band = y >= height / 3 && y < 2 * height / 3;

@@ -12,6 +12,8 @@ constexpr qint64 kReadChunk = 256 * 1024;
 TFramedConnection::TFramedConnection(QTcpSocket* socket, bool compress, QObject* parent)
     : QObject(parent), socket_(socket), compress_(compress), reader_(compress) {
   socket_->setParent(this);
+  // Answers and pushes go out at once, not held back by Nagle until the terminal's delayed ACK.
+  socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   connect(socket_, &QTcpSocket::readyRead, this, &TFramedConnection::HandleReadyRead);
   connect(socket_, &QTcpSocket::disconnected, this, &TFramedConnection::HandleDisconnected);
   connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {

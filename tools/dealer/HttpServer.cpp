@@ -226,7 +226,7 @@ THttpResponse THttpServer::Handle(const THttpRequest& request) const {
 
 void THttpServer::HandleNewConnection() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
-    if (connections_ >= kMaxHttpConnections) {
+    if (connections_ >= kMaxHttpConnections && !DropOldestWaiting()) {
       WriteLog("Refused an HTTP connection: too many open");
       socket->write(EncodeHttpResponse(Answer(503, "busy\n")).c_str());
       socket->disconnectFromHost();
@@ -234,6 +234,7 @@ void THttpServer::HandleNewConnection() {
       continue;
     }
     ++connections_;
+    waiting_.push_back(socket);
     socket->setParent(this);
     socket->setReadBufferSize(static_cast<qint64>(kMaxHttpHeadSize + kMaxHttpBodySize));
     auto parser = std::make_shared<THttpRequestParser>();
@@ -243,6 +244,7 @@ void THttpServer::HandleNewConnection() {
     connect(timer, &QTimer::timeout, socket, [socket] { socket->abort(); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
       --connections_;
+      std::erase(waiting_, socket);
       socket->deleteLater();
     });
     connect(socket, &QTcpSocket::readyRead, socket, [this, socket, parser, timer] {
@@ -254,15 +256,29 @@ void THttpServer::HandleNewConnection() {
       if (state == THttpRequestParser::TState::NeedMore) return;
       timer->stop();
       socket->disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
-      std::string reply;
-      if (state == THttpRequestParser::TState::Bad) {
-        reply = EncodeHttpResponse(Answer(parser->ErrorStatus(), parser->ErrorText() + "\n"));
-      } else {
-        const THttpRequest& request = parser->Request();
-        reply = EncodeHttpResponse(Handle(request), request.Method != "HEAD");
-      }
-      socket->write(reply.data(), static_cast<qint64>(reply.size()));
-      socket->disconnectFromHost();
+      std::erase(waiting_, socket);
+      SendReply(socket, *parser);
     });
   }
+}
+
+void THttpServer::SendReply(QTcpSocket* socket, const THttpRequestParser& parser) {
+  std::string reply;
+  if (parser.ErrorStatus() != 0) {
+    reply = EncodeHttpResponse(Answer(parser.ErrorStatus(), parser.ErrorText() + "\n"));
+  } else {
+    const THttpRequest& request = parser.Request();
+    reply = EncodeHttpResponse(Handle(request), request.Method != "HEAD");
+  }
+  socket->write(reply.data(), static_cast<qint64>(reply.size()));
+  socket->disconnectFromHost();
+}
+
+bool THttpServer::DropOldestWaiting() {
+  if (waiting_.empty()) return false;
+  QTcpSocket* oldest = waiting_.front();
+  waiting_.erase(waiting_.begin());
+  WriteLog("HTTP connection closed to make room: no whole request yet");
+  oldest->abort();
+  return true;
 }

@@ -8,13 +8,17 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ScenarioControl.h"
 
+class QTcpSocket;
 class TMarketPrices;
 
 constexpr std::size_t kMaxHttpHeadSize = 16 * 1024;
 constexpr std::size_t kMaxHttpBodySize = 64 * 1024;
+// Connections served at once. When all are taken, the one that has waited longest without
+// sending a whole request is closed to make room, so slow clients never lock out real requests.
 constexpr int kMaxHttpConnections = 64;
 // A connection that has not sent a whole request by then is closed.
 constexpr int kHttpRequestTimeOutMs = 10000;
@@ -75,9 +79,14 @@ class THttpServer : public QObject {
 
  private:
   void HandleNewConnection();
+  void SendReply(QTcpSocket* socket, const THttpRequestParser& parser);
+  // Closes the connection that has waited longest for its request; false when none waits.
+  bool DropOldestWaiting();
 
   TMarketPrices& prices_;
   TScenarioControl& scenario_;
   QTcpServer server_;
   int connections_ = 0;
+  // Connections still sending their request, oldest first.
+  std::vector<QTcpSocket*> waiting_;
 };

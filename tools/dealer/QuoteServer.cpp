@@ -5,12 +5,12 @@
 
 #include "FramedConnection.h"
 #include "MarketPrices.h"
+#include "core/UByteOrder.h"
 #include "net/UIPServer.h"
 
 std::string QuoteMessage(const std::string& records) {
   std::string payload(TIPClientX::kHeaderSize, '\0');
-  payload[0] = static_cast<char>(kQuoteMessageCode & 0xFF);
-  payload[1] = static_cast<char>(kQuoteMessageCode >> 8);
+  StoreLittleEndian(payload.data(), kQuoteMessageCode);
   return payload + records;
 }
 

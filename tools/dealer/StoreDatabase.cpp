@@ -20,6 +20,14 @@ bool TStoreDatabase::Open(const std::string& path, std::string& error) {
   }
   db_ = db;
   sqlite3_busy_timeout(db_, 2000);
+  // A dealer killed at any moment must keep every order it acknowledged: each commit reaches
+  // the write-ahead log on disk before the answer is sent.
+  if (!Execute("PRAGMA journal_mode=WAL") || !Execute("PRAGMA synchronous=FULL")) {
+    error = LastError();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    return false;
+  }
   return true;
 }
 

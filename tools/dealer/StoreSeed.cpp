@@ -5,6 +5,7 @@
 #include "DealerStore.h"
 #include "core/ToolsUtils.h"
 #include "core/UGbk.h"
+#include "net/UTradingCodes.h"
 
 namespace {
 
@@ -67,11 +68,10 @@ constexpr TSeedCustomer kSeedCustomers[] = {
 };
 
 constexpr const char* kDemoCompany = "DEMO";
-constexpr const char* kRootCompany = "root";
 
 void SeedCompanies(TDealerStore& store, TDateTime now) {
   TCompanyItem* root = store.Companys.Add();
-  root->CompId = kRootCompany;
+  root->CompId = kTopCompanyId;
   root->CName = "Vorant Trade System";
   root->ShortName = "Vorant";
   root->HomePage = "http://127.0.0.1/";
@@ -82,7 +82,7 @@ void SeedCompanies(TDealerStore& store, TDateTime now) {
 
   TCompanyItem* demo = store.Companys.Add();
   demo->CompId = kDemoCompany;
-  demo->PCompID = kRootCompany;
+  demo->PCompID = kTopCompanyId;
   demo->CName = Utf8ToGbk("Vorant 演示交易商");
   demo->ShortName = Utf8ToGbk("演示交易商");
   demo->CustIdPrefix = "8";

@@ -16,7 +16,6 @@ namespace {
 
 using namespace tradingcode;
 
-constexpr const char* kRootCompany = "root";
 constexpr TDateTime kFarFuture = 1.0e6;
 constexpr std::int32_t kActive = 1;
 
@@ -72,7 +71,7 @@ TTradeRequests::TTradeRequests(TDealerStore& store, TOrderEngine& engine, TTrade
 
 TTradeRequests::TReply TTradeRequests::Refused(std::int32_t error) {
   TReply reply{kResultRefused, {}};
-  AppendInt32(reply.Body, error);
+  AppendLittleEndian(reply.Body, error);
   return reply;
 }
 
@@ -134,7 +133,7 @@ TTradeRequests::TReply TTradeRequests::GetCompany(TTradeSession& session, std::s
   const std::string compId = Trim(std::string(body));
   const TCustomerItem* customer = SessionCustomer(session);
   // The top company and the customer's own.
-  if (!SameText(compId, kRootCompany) && !SameText(compId, customer->CompId)) return Refused(tradeerror::kRefused);
+  if (!SameText(compId, kTopCompanyId) && !SameText(compId, customer->CompId)) return Refused(tradeerror::kRefused);
   const TCompanyItem* company = store_.FindCompany(compId);
   if (!company) return Refused(tradeerror::kRefused);
   return {kCompany, RecordBytes(*company)};
@@ -261,8 +260,13 @@ TTradeRequests::TReply TTradeRequests::ChangePassword(TTradeSession& session, st
   if (!customer || change.Kind != 0 || !IsCredential(change.Credential)) {
     return Refused(tradeerror::kPasswordNotChanged);
   }
+  // A refusal leaves the old password in force, in memory as in the store.
+  const std::string previous = customer->password;
   customer->password = change.Credential;
-  if (!store_.Save(*customer)) return Refused(tradeerror::kPasswordNotChanged);
+  if (!store_.Save(*customer)) {
+    customer->password = previous;
+    return Refused(tradeerror::kPasswordNotChanged);
+  }
   return {kDone, {}};
 }
 
@@ -279,7 +283,7 @@ TTradeRequests::TReply TTradeRequests::RegisterCustomer(TTradeSession& session, 
   // Practice accounts belong to the first company under the top one.
   const TCompanyItem* company = nullptr;
   for (const TCompanyItem& candidate : store_.Companys) {
-    if (!company && !SameText(candidate.CompId, kRootCompany)) company = &candidate;
+    if (!company && !SameText(candidate.CompId, kTopCompanyId)) company = &candidate;
   }
   if (!company) return Refused(tradeerror::kRegistrationFailed);
   std::string custId;

@@ -1,6 +1,7 @@
 #include "TradeServer.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 
 #include "DealerStore.h"
@@ -35,19 +36,31 @@ bool TTradeServer::Listen(const QHostAddress& address, std::uint16_t port, std::
 
 void TTradeServer::Accept() {
   while (QTcpSocket* socket = listener_.nextPendingConnection()) {
-    if (SessionCount() >= kMaxTradeSessions) {
-      WriteLog("Trade connection refused: " + std::to_string(kMaxTradeSessions) + " sessions in use");
+    if (SessionCount() >= MaxSessions && !DropOldestAnonymous()) {
+      WriteLog("Trade connection refused: " + std::to_string(MaxSessions) + " sessions logged in");
       socket->abort();
       socket->deleteLater();
       continue;
     }
     auto* session = new TTradeSession(socket, this);
+    QTimer::singleShot(AnonymousTimeOutMs, session, [session] {
+      if (session->CustId.empty()) session->Drop("no login in time");
+    });
     session->OnRequest = [this](TTradeSession& from, std::uint32_t id, std::uint16_t code, std::string_view body) {
       requests_->Handle(from, id, code, body);
     };
     session->OnClosed = [this](TTradeSession& closed) { Forget(closed); };
     sessions_.push_back(session);
   }
+}
+
+bool TTradeServer::DropOldestAnonymous() {
+  // Sessions are kept in the order they connected.
+  const auto oldest = std::find_if(sessions_.begin(), sessions_.end(),
+                                   [](const TTradeSession* session) { return session->CustId.empty(); });
+  if (oldest == sessions_.end()) return false;
+  (*oldest)->Drop("session table full, the oldest connection without login makes room");
+  return true;
 }
 
 void TTradeServer::Forget(TTradeSession& session) {

@@ -20,13 +20,20 @@ class TSYSParamItem;
 class TProductItem;
 class TCompanyItem;
 
-// Connections served at once; more are refused with a log line.
+// Connections served at once. When the table is full, the oldest connection that has not
+// logged in makes room; with every slot logged in, more are refused with a log line.
 inline constexpr int kMaxTradeSessions = 1000;
+// A connection that has not logged in by then is closed: idle connections never hold the table.
+inline constexpr int kAnonymousSessionTimeOutMs = 30000;
 
 class TTradeServer : public QObject {
  public:
   TTradeServer(TDealerStore& store, TOrderEngine& engine, QObject* parent = nullptr);
   ~TTradeServer() override;
+
+  // The limits above; tests lower them.
+  int MaxSessions = kMaxTradeSessions;
+  int AnonymousTimeOutMs = kAnonymousSessionTimeOutMs;
 
   // Starts listening; port 0 takes any free port. False with a reason when that fails.
   bool Listen(const QHostAddress& address, std::uint16_t port, std::string& error);
@@ -59,6 +66,8 @@ class TTradeServer : public QObject {
  private:
   void Accept();
   void Forget(TTradeSession& session);
+  // Closes the oldest connection without a login; false when every session is logged in.
+  bool DropOldestAnonymous();
   template <class Action>
   void ForEachLoggedIn(Action action) const;
 

@@ -71,8 +71,8 @@ void TTradeSession::ReadAvailable() {
         continue;
       }
       if (OnRequest) {
-        OnRequest(*this, ReadUInt32(payload.data()), ReadUInt16(payload.data() + 4),
-                  std::string_view(payload).substr(kTradingHeaderSize));
+        const TTradingHeader header = LoadTradingHeader(payload.data());
+        OnRequest(*this, header.Id, header.Code, std::string_view(payload).substr(kTradingHeaderSize));
       }
       if (closing_) return;
     }

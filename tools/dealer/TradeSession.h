@@ -37,11 +37,12 @@ class TTradeSession : public QObject {
   // Closes once what is queued has been sent; nothing is read or sent afterwards.
   void Close();
   bool Closing() const { return closing_; }
+  // Aborts the connection at once (logged with the reason); OnClosed follows before it returns.
+  void Drop(const std::string& reason);
   std::string PeerAddress() const;
 
  private:
   void ReadAvailable();
-  void Drop(const std::string& reason);
   void HandleDisconnected();
 
   QTcpSocket* socket_;

@@ -28,7 +28,7 @@ TFrameReader::TStatus TFrameReader::Next(std::string& payload) {
     return TStatus::Message;
   }
   // The declared length is checked before anything is inflated.
-  if (frame.size() < 4 || ReadUInt32(frame.data()) > kMaxClientFrameSize) return TStatus::Malformed;
+  if (frame.size() < 4 || LoadLittleEndian<std::uint32_t>(frame.data()) > kMaxClientFrameSize) return TStatus::Malformed;
   return DecompressBytes(frame, payload) ? TStatus::Message : TStatus::Malformed;
 }
 
@@ -36,36 +36,6 @@ std::string EncodeFrame(std::string_view payload, bool compress) {
   std::string frame = compress && !payload.empty() ? CompressBytes(payload) : std::string(payload);
   frame += kFrameMarker;
   return frame;
-}
-
-void AppendUInt16(std::string& out, std::uint16_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>(value >> 8);
-}
-
-void AppendInt32(std::string& out, std::int32_t value) {
-  const auto bits = static_cast<std::uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((bits >> shift) & 0xFF);
-}
-
-std::uint16_t ReadUInt16(const char* data) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-  return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-std::uint32_t ReadUInt32(const char* data) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-  return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-         static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
-std::string TradingPayload(std::uint32_t id, std::uint16_t code, std::string_view body) {
-  std::string payload;
-  payload.reserve(static_cast<std::size_t>(kTradingHeaderSize) + body.size());
-  AppendInt32(payload, static_cast<std::int32_t>(id));
-  AppendUInt16(payload, code);
-  payload += body;
-  return payload;
 }
 
 TOrderResult TradeDone(const std::string& billId, double price) {

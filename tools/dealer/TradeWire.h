@@ -8,9 +8,10 @@
 #include <string_view>
 
 #include "core/UCollectionEx.h"
-#include "net/UClientTrading.h"
-#include "net/UIPTrading.h"
+#include "net/UIPServer.h"
+#include "net/UTradingHeader.h"
 #include "net/UTradeRecords.h"
+#include "net/UTradingCodes.h"
 
 // The frame marker and keep-alive payload are the terminal link's own (kEndMarker, kKeepAlivePayload).
 inline constexpr std::string_view kFrameMarker = kEndMarker;
@@ -41,40 +42,6 @@ class TFrameReader {
 // A whole frame: the payload, compressed when asked (an empty payload never is), and the marker.
 std::string EncodeFrame(std::string_view payload, bool compress = true);
 
-// The trading header (kTradingHeaderSize bytes): request id (4 bytes), code (2 bytes).
-std::string TradingPayload(std::uint32_t id, std::uint16_t code, std::string_view body);
-
-// Result code of a refused request (the terminal's codes are in net/UClientTrading.h); the body
-// holds the 4-byte server error code.
-inline constexpr std::uint16_t kResultRefused = 102;
-
-// Server error codes; the terminal shows the text its resource table holds for each.
-namespace tradeerror {
-inline constexpr std::int32_t kUnknownAccount = 20003;
-inline constexpr std::int32_t kAccountDisabled = 20004;
-inline constexpr std::int32_t kWrongPassword = 20005;
-inline constexpr std::int32_t kPasswordNotChanged = 20006;
-inline constexpr std::int32_t kRegistrationFailed = 20100;
-inline constexpr std::int32_t kNameMissing = 20101;
-inline constexpr std::int32_t kRegistrationClosed = 20103;
-inline constexpr std::int32_t kTradeUnknownType = 30002;
-inline constexpr std::int32_t kTradeFailed = 30003;
-inline constexpr std::int32_t kInvalidProduct = 30005;
-inline constexpr std::int32_t kInvalidAccount = 30006;
-inline constexpr std::int32_t kInvalidQuantity = 30007;
-inline constexpr std::int32_t kNoMargin = 30008;
-inline constexpr std::int32_t kInvalidOrder = 30009;
-inline constexpr std::int32_t kOrderClosed = 30010;
-inline constexpr std::int32_t kOrderNotPending = 30011;
-inline constexpr std::int32_t kSystemError = 40001;
-inline constexpr std::int32_t kRefused = 50001;
-}  // namespace tradeerror
-
-// Little-endian integers.
-void AppendUInt16(std::string& out, std::uint16_t value);
-void AppendInt32(std::string& out, std::int32_t value);
-std::uint16_t ReadUInt16(const char* data);
-std::uint32_t ReadUInt32(const char* data);
 
 // Trade results as the dealer sends them (status 5002 for every refusal).
 inline constexpr std::uint16_t kTradeStatusRefused = 5002;

@@ -4,12 +4,12 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 
 #include "ToolText.h"
 #include "core/ToolsUtils.h"
+#include "core/USafeFile.h"
 #include "formula/FormulaText.h"
 #include "formula/FuncStr.h"
 #include "formula/RawData.h"
@@ -63,14 +63,12 @@ bool ParseOptions(const std::vector<std::string>& args, const std::vector<std::s
 }
 
 bool ReadBars(const std::string& path, TBarColumns& bars, std::string& error) {
-  std::error_code code;
-  const auto size = std::filesystem::file_size(path, code);
-  if (code || size > kMaxBarsFileSize) {
-    error = code ? "cannot read " + path : path + ": file too large";
+  std::string text;
+  const TFileRead read = ReadFileBounded(path, kMaxBarsFileSize, text);
+  if (read != TFileRead::Ok) {
+    error = read == TFileRead::TooLarge ? path + ": file too large" : "cannot read " + path;
     return false;
   }
-  std::ifstream file(path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   const TStringList lines = SplitTextLines(text);
   if (lines.empty() || !SameText(Trim(lines[0]), kBarsHeader)) {
     error = path + ": the first line must be \"" + kBarsHeader + "\"";

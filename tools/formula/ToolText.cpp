@@ -3,12 +3,10 @@
 #include <langinfo.h>
 
 #include <clocale>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "core/ToolsUtils.h"
 #include "core/UGbk.h"
+#include "core/USafeFile.h"
 
 namespace {
 
@@ -67,12 +65,8 @@ std::string SourceToGbk(const std::string& bytes) {
 }
 
 bool ReadFormulaFile(const std::string& path, std::string& gbk) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error) ||
-      std::filesystem::file_size(path, error) > kMaxFormulaFileSize || error)
-    return false;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  gbk = SourceToGbk(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
+  std::string bytes;
+  if (ReadFileBounded(path, kMaxFormulaFileSize, bytes) != TFileRead::Ok) return false;
+  gbk = SourceToGbk(bytes);
   return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ShotAccount.h"
 #include "ShotSupport.h"
 #include "core/ToolsUtils.h"
 #include "core/UClientConfig.h"
@@ -29,88 +30,7 @@
 
 namespace {
 
-constexpr const char* kPractice = "800001";
-constexpr const char* kPracticePassword = "demo123";
-
-// The demo account's objects, wired as the data module wires them.
-struct TDemoAccount {
-  TDemoAccount() {
-    customer.OpenBills = &openBills;
-    customer.PendingBills = &pendBills;
-    openBills.Products = &products;
-    pendBills.Products = &products;
-    trading.Config = &config;
-    trading.CompParams = &compParams;
-    trading.Products = &products;
-    trading.SYSParams = &sysParams;
-    trading.Company = &company;
-    trading.Customer = &customer;
-    trading.Resources = &resources;
-    trading.TickContainer = &ticks;
-    trading.OpenBills = &openBills;
-    trading.PendBills = &pendBills;
-    trading.Historys = &historys;
-    trading.Mails = &mails;
-  }
-
-  TClientConfig config{nullptr};
-  TSYSResources resources;
-  TSYSParams sysParams;
-  TProducts products;
-  TCompParams compParams;
-  TCompanyItem topCompany;
-  TCompanyItem company;
-  TCustomerItem customer;
-  TCustBills openBills{TCustBillsKind::OpenPositions};
-  TCustBills pendBills{TCustBillsKind::PendingOrders};
-  TCustHistorys historys;
-  TMails mails;
-  TTickContainer ticks;
-  TClientTrading trading;
-};
-
-bool Fail(const std::string& what) {
-  std::fprintf(stderr, "shot_views: %s\n", what.c_str());
-  return false;
-}
-
-bool LogIn(TDemoAccount& a, const TDealerPorts& ports) {
-  a.config.ZOR_Host = "127.0.0.1";
-  a.config.Trade_Port = ports.Trade;
-  a.customer.CustId = kPractice;
-  a.customer.password = PasswordCredential(kPracticePassword);
-  a.trading.SetActive(true);
-  std::int32_t code = 0;
-  if (!a.trading.Login(code)) return Fail("login refused, code " + std::to_string(code));
-  std::string text;
-  const bool loaded = a.trading.GetSysParams(text) && a.trading.GetCompany(kTopCompanyId, a.topCompany, text) &&
-                      a.trading.GetCustomer(kPractice, text) && a.trading.GetCompany(a.customer.CompId, a.company, text) &&
-                      a.trading.GetProducts(text) && a.trading.GetCompParams(a.customer.CompId, text) &&
-                      a.trading.QueryBillsByState(kPractice, kBillStateOpen, text) &&
-                      a.trading.QueryBillsByState(kPractice, kBillStatePending, text) &&
-                      a.trading.QueryTodayHistorys(kPractice, text);
-  return loaded || Fail("loading the account: " + text);
-}
-
-TCustBillItem Order(const TDemoAccount& a, const std::string& symbol, int side, int lots) {
-  TCustBillItem order;
-  order.CustId = kPractice;
-  order.Symbol = symbol;
-  order.itype = side;
-  order.stype = "MO";
-  order.Qty = lots;
-  order.UnitSize = a.customer.UnitSize;
-  order.Amount = a.customer.UnitSize * lots;
-  order.Leverage = a.customer.Leverage;
-  order.State = kBillStateOpen;
-  return order;
-}
-
-template <class Predicate>
-bool WaitFor(Predicate done, int ms) {
-  for (int waited = 0; waited < ms && !done(); waited += 50) TShotSession::Settle(50);
-  return done();
-}
+bool Fail(const std::string& what) { return ShotFail("shot_views", what); }
 
 // A few positions, two pending orders and one closed trade, so that every grid has rows.
 void Trade(TDemoAccount& a) {
@@ -157,7 +77,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   TDemoAccount account;
-  if (!LogIn(account, session.Dealer())) return 1;
+  if (!LogIn(account, session.Dealer(), "shot_views")) return 1;
   Trade(account);
 
   TQJRateGrid rateGrid;

@@ -1,0 +1,259 @@
+// The chart's indicator template, its right-click menu and the pane commands behind it.
+#include <QMenu>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+#include <algorithm>
+
+#include "chart/EditFunc.h"
+#include "chart/GP.h"
+#include "chart/UChartObjs.h"
+#include "chart/note.h"
+#include "core/UGbk.h"
+#include "formula/FormulaText.h"
+#include "formula/FuncStr.h"
+
+namespace {
+
+const char* const kCommonIndicators[] = {"BOLL", "DMI", "KDJ", "W&R", "BIAS", "MACD",
+                                         "CCI",  "CR",  "MA",  "RSI", "ROC",  "PSY"};
+const char* const kGroupMenus[] = {"趋向类指标", "反趋向类指标", "能量类指标", "压力支撑指标", "其他指标"};
+constexpr int kGutter = 20;
+
+// The menu's own look: a button-face gutter, white items, the highlighted item framed in blue,
+// a red tick for the checked item.
+class TChartMenuStyle : public QProxyStyle {
+ public:
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (element != CE_MenuItem || !item) {
+      QProxyStyle::drawControl(element, option, painter, widget);
+      return;
+    }
+    const QRect r = item->rect;
+    painter->save();
+    painter->fillRect(r, Qt::white);
+    painter->fillRect(QRect(r.left(), r.top(), kGutter, r.height()), option->palette.color(QPalette::Button));
+    if (item->menuItemType == QStyleOptionMenuItem::Separator) {
+      painter->setPen(QColor(160, 160, 160));
+      painter->drawLine(r.left() + kGutter, r.center().y(), r.right(), r.center().y());
+      painter->restore();
+      return;
+    }
+    const bool enabled = item->state & State_Enabled;
+    if ((item->state & State_Selected) && enabled) {
+      painter->fillRect(r.adjusted(0, 0, -1, -1), QColor(198, 211, 239));
+      painter->setPen(QColor(49, 105, 198));
+      painter->drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    if (item->checked) {
+      painter->setPen(QPen(Qt::red, 2));
+      const int cy = r.center().y();
+      painter->drawLine(r.left() + 5, cy, r.left() + 8, cy + 3);
+      painter->drawLine(r.left() + 8, cy + 3, r.left() + 14, cy - 4);
+    }
+    painter->setPen(enabled ? Qt::black : QColor(128, 128, 128));
+    painter->setFont(item->font);
+    const QString text = item->text.section(QLatin1Char('\t'), 0, 0);
+    painter->drawText(r.adjusted(kGutter + 3, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
+    if (item->menuItemType == QStyleOptionMenuItem::SubMenu) {
+      const int cx = r.right() - 8, cy = r.center().y();
+      painter->setBrush(Qt::black);
+      painter->setPen(Qt::NoPen);
+      painter->drawPolygon(QPolygon({QPoint(cx - 3, cy - 4), QPoint(cx + 1, cy), QPoint(cx - 3, cy + 4)}));
+    }
+    painter->restore();
+  }
+
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override {
+    QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (type == CT_MenuItem && item && item->menuItemType != QStyleOptionMenuItem::Separator) {
+      const int text = item->fontMetrics.horizontalAdvance(item->text);
+      s.setWidth(std::max(s.width(), kGutter + 3 + text + 24));
+      s.setHeight(item->fontMetrics.height() + 5);
+    }
+    return s;
+  }
+};
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+}  // namespace
+
+// ------------------------------------------------------------------ template
+
+void TGP::SetIndicatorLibrary(TIndicators* indicators) {
+  if (library_ || !indicators) return;
+  library_ = indicators;
+  if (menu_) BuildIndicatorMenus();
+}
+
+bool TGP::AddChartIndicator(const std::string& name, bool refresh) {
+  const std::string upper = UpperCase(Trim(name));
+  if (upper.empty()) return false;
+  if (std::any_of(ChartIndicators.begin(), ChartIndicators.end(),
+                  [&](const std::string& n) { return SameText(n, upper); }))
+    return false;
+  if (techWindows_ >= kMenuIndicatorLimit) return false;
+  ChartIndicators.push_back(upper);
+  if (refresh) RebuildIndicators();
+  return true;
+}
+
+void TGP::LoadTemplateFile(const std::string& path) {
+  for (const std::string& name : LoadChartTemplate(path)) AddChartIndicator(name, false);
+  RebuildIndicators();
+}
+
+void TGP::RebuildIndicators() {
+  std::vector<const TIndicator*> found;
+  int ownPanes = 0;
+  for (const std::string& name : ChartIndicators) {
+    const TIndicator* indicator = library_ ? library_->FindIndicator(name) : nullptr;
+    if (!indicator) continue;  // names the library lacks are skipped
+    found.push_back(indicator);
+    if (!indicator->MainWin) ++ownPanes;
+  }
+  // Pane 9 is the last: indicators beyond it are not shown.
+  SetTechWindows(std::min(1 + ownPanes, kPaneCount));
+  std::string overlay;
+  int pane = 1;
+  for (const TIndicator* indicator : found) {
+    if (indicator->MainWin)
+      overlay += indicator->ToProgramText();
+    else if (pane < kPaneCount)
+      Pane(pane++).Compile(indicator->ToProgramText());
+  }
+  for (; pane < kPaneCount; ++pane) Pane(pane).Formula().Reset();
+  Pane(0).Formula().Reset();
+  if (!overlay.empty()) Pane(0).Compile(overlay);
+  update();
+}
+
+bool TGP::EditChartIndicators() {
+  TfrmChartObjs dialog(this);
+  dialog.SetLibrary(library_);
+  if (!dialog.EditList(ChartIndicators)) return false;
+  RebuildIndicators();
+  return true;
+}
+
+bool TGP::SaveTemplate(const std::string& path) {
+  return SaveChartTemplate(path.empty() ? JoinPath({ProgramFolder(), "chartind.dat"}) : path, ChartIndicators);
+}
+
+// ------------------------------------------------------------------ menu
+
+QMenu& TGP::Menu() {
+  if (!menu_) BuildMenu();
+  return *menu_;
+}
+
+void TGP::BuildMenu() {
+  static TChartMenuStyle* style = new TChartMenuStyle;  // shared by every chart's menus
+  menu_ = std::make_unique<QMenu>(this);
+  menu_->setObjectName(QStringLiteral("ChartMenu"));
+  menu_->setStyle(style);
+  // Commands that act on a pane do nothing when the mouse was over none.
+  auto onPane = [this](auto command) {
+    return [this, command] {
+      if (currentPane_ >= 0) command();
+    };
+  };
+  menu_->addAction(Q("删除指标"), this, onPane([this] { EditChartIndicators(); }));
+  menu_->addAction(Q("删除画线"), this, onPane([this] { ClearDrawings(); }));
+  menu_->addSeparator();
+  menu_->addAction(Q("缩进"));
+  menu_->addSeparator();
+  menu_->addAction(Q("放大"), this, [this] { ZoomIn(); });
+  menu_->addAction(Q("缩小"), this, [this] { ZoomOut(); });
+  menu_->addSeparator();
+  QAction* candles = menu_->addAction(Q("蜡烛图"), this, [this] { SetKStyle(TKStyple::ksBar); });
+  QAction* bars = menu_->addAction(Q("美国线"), this, [this] { SetKStyle(TKStyple::ksAmericia); });
+  candles->setCheckable(true);
+  bars->setCheckable(true);
+  menu_->addSeparator();
+  QMenu* drawing = menu_->addMenu(Q("画线"));
+  drawing->setStyle(style);
+  const struct {
+    const char* Caption;
+    int Tool;
+  } tools[] = {{"趋势线", 2}, {"阻速线", 19}, {"江恩角度线", 20}, {"黄金分割线", 10}, {"文字", 24}};
+  for (const auto& tool : tools) {
+    const int number = tool.Tool;
+    drawing->addAction(Q(tool.Caption), this, onPane([this, number] { BeginDrawing(number, kColorSilver); }));
+  }
+  menu_->addSeparator();
+  indicatorMenus_.clear();
+  indicatorMenus_.push_back(menu_->addMenu(Q("常用指标")));
+  for (const char* group : kGroupMenus) indicatorMenus_.push_back(menu_->addMenu(Q(group)));
+  for (QMenu* sub : indicatorMenus_) sub->setStyle(style);
+  menu_->addSeparator();
+  menu_->addAction(Q("修改指标公式"), this, [this] {
+    if (currentPane_ >= 0) EditPaneFormula(currentPane_);
+  });
+  menu_->addAction(Q("指标用法注释"), this, onPane([this] { EditPaneNotes(currentWindow_); }));
+  menu_->addSeparator();
+  menu_->addAction(Q("保存模板"), this, onPane([this] { SaveTemplate(); }));
+  connect(menu_.get(), &QMenu::aboutToShow, this, [this, candles, bars] {
+    candles->setChecked(kStyle_ == TKStyple::ksBar);
+    bars->setChecked(kStyle_ == TKStyple::ksAmericia);
+    BuildIndicatorMenus();  // the library may have changed in its dialog
+  });
+  BuildIndicatorMenus();
+}
+
+void TGP::BuildIndicatorMenus() {
+  for (QMenu* sub : indicatorMenus_) sub->clear();
+  if (!library_ || indicatorMenus_.empty()) return;
+  auto addItem = [this](QMenu* sub, const TIndicator& indicator) {
+    const std::string name = indicator.SName;
+    sub->addAction(GbkToQString(indicator.SName + " " + indicator.STitle), this, [this, name] {
+      if (currentPane_ >= 0) AddChartIndicator(name, true);
+    });
+  };
+  for (const char* name : kCommonIndicators)
+    if (const TIndicator* indicator = library_->FindIndicator(name)) addItem(indicatorMenus_[0], *indicator);
+  for (int i = 0; i < library_->Count(); ++i) {
+    const TIndicator& indicator = *library_->Items(i);
+    std::size_t menu = std::size(kGroupMenus);  // a group of its own lands under the last, "其他指标"
+    for (std::size_t g = 0; g < std::size(kGroupMenus); ++g)
+      if (indicator.GroupName == Utf8ToGbk(kGroupMenus[g])) menu = g + 1;
+    addItem(indicatorMenus_[menu], indicator);
+  }
+}
+
+// ------------------------------------------------------------------ pane commands
+
+bool TGP::EditPaneFormula(int pane) {
+  if (pane < 0 || pane >= techWindows_) return false;
+  TChartPane& target = Pane(pane);
+  TEditFunc1 editor(this);
+  editor.SetFormula(UpperCase(target.Formula().SourceText()), target.Formula().FormulaFile);
+  // OK compiles into the pane; a text that does not compile keeps the editor open with the
+  // reason, so nothing typed is lost.
+  editor.OnAccept = [&target](const std::string& text, std::string& error) {
+    if (target.Compile(text)) {
+      target.TakeMessages();
+      return true;
+    }
+    error = target.Formula().LastError;
+    return false;
+  };
+  if (editor.exec() != QDialog::Accepted) return false;
+  update();
+  return true;
+}
+
+void TGP::EditPaneNotes(int pane) {
+  if (pane < 0 || pane >= techWindows_) return;
+  TChartPane& target = Pane(pane);
+  TNotes notes(this);
+  notes.Prepare(target.Formula());
+  if (notes.exec() != TNotes::kSave) return;
+  notes.Store(target);
+  update();
+}

@@ -443,6 +443,8 @@ bool TAppDM::LoadAccountData(std::string& errorText, const TLoadStartEvent& onSt
       done = steps[static_cast<std::size_t>(step)](errorText);
     }
     if (!done) {
+      // Some operations fail without a text (a time-out on the list queries): the user still needs one.
+      if (errorText.empty()) errorText = Trading->ErrorText(kErrorNetwork, kTextNetwork);
       RefreshContext();
       return false;
     }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -274,6 +275,9 @@ int main(int argc, char** argv) {
     label.setPixmap(QPixmap::fromImage(page));
     label.setFixedSize(page.size());
     shots.Save(label, QStringLiteral("account_statement_page"));
+    // And as saved from the preview.
+    const QString pdf = QDir(shots.OutDir()).filePath(QStringLiteral("account_statement.pdf"));
+    if (!report.SavePdf(pdf, error)) Fail("the statement as PDF: " + error);
     TfrmReportDesigner designer(report);
     shots.Save(designer, QStringLiteral("account_statement_designer"), 500);
   };

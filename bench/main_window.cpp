@@ -26,6 +26,7 @@
 #include "model/UCustBillItem.h"
 #include "model/UCustomers.h"
 #include "model/UProducts.h"
+#include "net/UClientTrading.h"
 #include "net/UTickContainer.h"
 #include "net/UTickUpdateObserver.h"
 

@@ -14,6 +14,7 @@
 #include "TradeServer.h"
 #include "TradeWire.h"
 #include "core/ToolsUtils.h"
+#include "core/UByteOrder.h"
 #include "model/UCustomers.h"
 
 namespace {
@@ -75,7 +76,7 @@ class TFuzzTerminal {
       std::string payload;
       const bool ok = DecompressBytes(std::string_view(buffer_).substr(0, end), payload);
       buffer_.erase(0, end + 6);
-      if (ok && payload.size() >= 6 && ReadUInt32(payload.data()) == awaited_) answeredCode_ = ReadUInt16(payload.data() + 4);
+      if (ok && payload.size() >= 6 && LoadLittleEndian<std::uint32_t>(payload.data()) == awaited_) answeredCode_ = LoadLittleEndian<std::uint16_t>(payload.data() + 4);
     }
   }
   QTcpSocket socket_;

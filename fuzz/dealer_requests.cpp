@@ -14,8 +14,8 @@
 #include "TradeServer.h"
 #include "TradeWire.h"
 #include "core/ToolsUtils.h"
-#include "core/UByteOrder.h"
 #include "model/UCustomers.h"
+#include "net/UTradingHeader.h"
 
 namespace {
 
@@ -76,7 +76,9 @@ class TFuzzTerminal {
       std::string payload;
       const bool ok = DecompressBytes(std::string_view(buffer_).substr(0, end), payload);
       buffer_.erase(0, end + 6);
-      if (ok && payload.size() >= 6 && LoadLittleEndian<std::uint32_t>(payload.data()) == awaited_) answeredCode_ = LoadLittleEndian<std::uint16_t>(payload.data() + 4);
+      if (!ok || payload.size() < kTradingHeaderSize) continue;
+      const TTradingHeader header = LoadTradingHeader(payload.data());
+      if (header.Id == awaited_) answeredCode_ = header.Code;
     }
   }
   QTcpSocket socket_;

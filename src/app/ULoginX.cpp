@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include "app/UAppDM.h"
+#include "app/UCustRegister.h"
 #include "core/ToolsUtils.h"
 #include "core/UClientConfig.h"
 #include "core/UGbk.h"
@@ -444,12 +445,16 @@ void TfrmLoginX::BitBtn1Click() {
 
 void TfrmLoginX::Label4Click() {
   const TSoftDistribution& d = *dm_.Distribution;
-  if (d.UserRegType == 1 || !RegistrationDialog()) {
+  if (d.UserRegType == 1) {
     OpenURL(d.UserRegUrl);
     return;
   }
   std::string custId;
-  const bool created = RegistrationDialog()(this, custId);
+  const bool created =
+      RegistrationDialog()
+          ? RegistrationDialog()(this, custId)
+          : ShowRegistration(dm_.Context(), *dm_.Trading,
+                             [this](std::string& errorText) { return dm_.PrepareRegistration(errorText); }, custId, this);
   if (created) {
     cmbtype->setCurrentIndex(0);
     edtPwd->setText(Gbk(custId));  // a new account's first password is its id

@@ -36,8 +36,8 @@ inline constexpr int kNetworkPanelHeight = 108;
 class TfrmLoginX : public QDialog {
   Q_OBJECT
  public:
-  // Runs the practice-account registration; true with the new account id when one was made.
-  // Unset: the registration page UserRegUrl opens in the browser.
+  // Replaces the practice-account registration dialog (tests); true with the new account id
+  // when one was made. Unset: the registration dialog runs.
   using TRegistrationDialog = std::function<bool(QWidget* owner, std::string& newCustId)>;
   static TRegistrationDialog& RegistrationDialog();
 

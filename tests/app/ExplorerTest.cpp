@@ -355,7 +355,11 @@ class TModalDriver {
         return;
       }
       if (typed == last_ && !everyTick) return;
-      if (typed != last_) ++seen;
+      if (typed != last_) {
+        ++seen;
+        // The next dialog may open at the same address without a tick in between.
+        QObject::connect(typed, &QObject::destroyed, &timer_, [this] { last_ = nullptr; });
+      }
       last_ = typed;
       step(*typed);
     });

@@ -11,6 +11,7 @@ set(VORANT_EXPECTED_INSTALL_FILES
   lib/vorant/zor_RptCustSingle_cs.dat
   lib/vorant/zor_RptCustTrade_cs.dat
   lib/vorant/English.lng
+  lib/vorant/Simplified.lng
   lib/vorant/Traditional.lng
   share/applications/vorant.desktop
   share/icons/hicolor/256x256/apps/vorant.png)

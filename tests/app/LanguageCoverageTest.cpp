@@ -1,5 +1,5 @@
 // Every text the windows ask the resource table for is in every shipped language file: the
-// login dialog and the main window run once over a table that records what they look up.
+// login dialog, the main window and the account dialogs run once over a table that records what they look up.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +11,12 @@
 #include <utility>
 
 #include "ExplorerTestSupport.h"
+#include "app/UAbout.h"
+#include "app/UAccountDlgX.h"
+#include "app/UAccountPwd.h"
+#include "app/UAccountRpt.h"
+#include "app/UBroadcastDlg.h"
+#include "app/UCustFundInOut.h"
 #include "app/ULoginX.h"
 #include "core/USerializer.h"
 #include "model/USYSResources.h"
@@ -48,6 +54,13 @@ TEST(LanguageCoverageTest, EveryLanguageFileHoldsEveryTextTheWindowsLookUp) {
   rig.OpenWindow();
   QApplication::processEvents();
   rig.CloseWindow();
+  TTerminalContext& context = rig.dm.Context();
+  { TfrmAccountPwd dialog(context); }
+  { TfrmCustFundInOut dialog(context); }
+  { TfrmAccountRpt dialog(context); }
+  { TfrmAccountDlgX dialog(context); }
+  { TfrmAbout dialog(context); }
+  { TfrmBroadcastDlg dialog(context); }
   const std::set<TKey> asked = Keys(*rig.dm.Resources);
   ASSERT_FALSE(asked.empty());
 

@@ -1,5 +1,5 @@
 // Every text the windows ask the resource table for is in every shipped language file: the
-// login dialog, the main window and the account dialogs run once over a table that records what they look up.
+// login dialog, the main window, the account and the order dialogs run once over a table that records what they look up.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,6 +20,9 @@
 #include "app/ULoginX.h"
 #include "core/USerializer.h"
 #include "model/USYSResources.h"
+#include "views/UOrderNewDlgEx.h"
+#include "views/UOrderSellDlgEx.h"
+#include "views/UTradePendDlg.h"
 
 namespace {
 
@@ -61,6 +64,9 @@ TEST(LanguageCoverageTest, EveryLanguageFileHoldsEveryTextTheWindowsLookUp) {
   { TfrmAccountDlgX dialog(context); }
   { TfrmAbout dialog(context); }
   { TfrmBroadcastDlg dialog(context); }
+  { TfrmOrderNewDlgEx dialog(context); }
+  { TfrmOrderSellDlgEx dialog(context); }
+  { TfrmTradePendDlg dialog(context); }
   const std::set<TKey> asked = Keys(*rig.dm.Resources);
   ASSERT_FALSE(asked.empty());
 

@@ -7,8 +7,10 @@ set -euo pipefail
 BUILD=$(cd "$1" && pwd)
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 
+rm -f "$BUILD"/vorant_*.deb
 (cd "$BUILD" && cpack -G DEB >/dev/null)
-deb=$(ls -t "$BUILD"/vorant_*.deb | head -n 1)
+debs=("$BUILD"/vorant_*.deb)
+deb=${debs[0]}
 
 expected=$(sed -n 's/^  \([a-z].*[^)]\))\{0,1\}$/\1/p' "$ROOT/tests/package/ExpectedFiles.cmake" | tr -d ')')
 listing=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./usr/||')

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "core/UGbk.h"
 #include "core/USerializer.h"
 #include "model/USYSResources.h"
 
@@ -74,6 +75,28 @@ TEST(LanguageFilesTest, TranslationsAreNotCopiesOfTheBuiltInTexts) {
     const TKey key{Lower(item.ClassId), Lower(item.ResID)};
     ASSERT_TRUE(simplified.count(key)) << item.ResID;
     EXPECT_EQ(simplified.at(key), item.Resource) << item.ResID;
+  }
+}
+
+TEST(LanguageFilesTest, TextsTheDialogsShowLaterKeepTheirLineBreaks) {
+  // Looked up only when an order is gone or late, so no window run records them.
+  const auto simplified = ReadLanguageFile("Simplified");
+  const struct {
+    const char* Key;
+    const char* Text;
+  } cases[] = {
+      {"openbillgone", "该持仓订单已不存在."},
+      {"orderwaittimeout", "服务器尚未回应,订单结果以订单列表为准.\n可以关闭此窗口,订单不会重复提交."},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(simplified.count({"", c.Key})) << c.Key;
+    EXPECT_EQ(GbkToUtf8(simplified.at({"", c.Key})), c.Text) << c.Key;
+  }
+  for (const char* language : {"Traditional", "English"}) {
+    const auto entries = ReadLanguageFile(language);
+    ASSERT_TRUE(entries.count({"", "orderwaitdisconnected"})) << language;
+    const std::string& text = entries.at({"", "orderwaitdisconnected"});
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << language;
   }
 }
 

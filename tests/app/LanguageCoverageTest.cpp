@@ -1,5 +1,6 @@
 // Every text the windows ask the resource table for is in every shipped language file: the
-// login dialog, the main window, the account and the order dialogs run once over a table that records what they look up.
+// login dialog, the main window and the account, registration and order dialogs run once over
+// a table that records what they look up.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include "app/UAccountRpt.h"
 #include "app/UBroadcastDlg.h"
 #include "app/UCustFundInOut.h"
+#include "app/UCustRegister.h"
 #include "app/ULoginX.h"
 #include "core/USerializer.h"
 #include "model/USYSResources.h"
@@ -64,6 +66,7 @@ TEST(LanguageCoverageTest, EveryLanguageFileHoldsEveryTextTheWindowsLookUp) {
   { TfrmAccountDlgX dialog(context); }
   { TfrmAbout dialog(context); }
   { TfrmBroadcastDlg dialog(context); }
+  { TfrmCustRegister dialog(context, *rig.dm.Trading, [](std::string&) { return false; }); }
   { TfrmOrderNewDlgEx dialog(context); }
   { TfrmOrderSellDlgEx dialog(context); }
   { TfrmTradePendDlg dialog(context); }

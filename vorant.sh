@@ -67,6 +67,12 @@ case "$cmd" in
     cmake --build "$ROOT/build/fuzz" -j "$JOBS" --target $targets
     exec bash "$ROOT/scripts/fuzz.sh" "$ROOT/build/fuzz/bin" "${@:2}"
     ;;
+  soak)
+    install_deps
+    cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORANT_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$ROOT/build/release" -j "$JOBS" --target vorant-soak vorant-dealer
+    exec "$ROOT/build/release/bin/vorant-soak" "${@:2}"
+    ;;
   *)
     echo "usage: $0 demo|test|bench|shots|package|fuzz|soak" >&2
     exit 2

@@ -1,11 +1,10 @@
 #include "app/UAccountDlgX.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 #include "core/UGbk.h"
 #include "model/UCustomers.h"
+#include "views/UDialogLayout.h"
 
 TfrmAccountDlgX::TfrmAccountDlgX(TTerminalContext& context, QWidget* parent)
     : TfrmBaseDlgEx(context, QStringLiteral("frmAccountDlgX"), parent) {
@@ -38,16 +37,9 @@ TfrmAccountDlgX::TfrmAccountDlgX(TTerminalContext& context, QWidget* parent)
   }
   for (QLineEdit* text : {edtAccount, edtName}) text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   grid->setColumnMinimumWidth(2, 110);
-  Button1 = new QPushButton(QStringLiteral("退出"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setDefault(true);
+  Button1 = NewDialogButton(QStringLiteral("Button1"), QStringLiteral("退出"), this, true);
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(Button1);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(grid);
-  layout->addLayout(buttons);
+  LayOutFieldsAndButtons(this, grid, {Button1});
   FormCreate();
 }
 

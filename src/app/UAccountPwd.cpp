@@ -1,12 +1,11 @@
 #include "app/UAccountPwd.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 #include "core/UGbk.h"
 #include "model/UCustomers.h"
 #include "views/UDialogInput.h"
+#include "views/UDialogLayout.h"
 #include "views/UMessageBoxes.h"
 
 namespace {
@@ -36,20 +35,11 @@ TfrmAccountPwd::TfrmAccountPwd(TTerminalContext& context, QWidget* parent)
     grid->addWidget(*row.Label, row.Number - 1, 0);
     grid->addWidget(*row.Edit, row.Number - 1, 1);
   }
-  Button1 = new QPushButton(QStringLiteral("确定"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setDefault(true);
-  Button2 = new QPushButton(QStringLiteral("取消"), this);
-  Button2->setObjectName(QStringLiteral("Button2"));
+  Button1 = NewDialogButton(QStringLiteral("Button1"), QStringLiteral("确定"), this, true);
+  Button2 = NewDialogButton(QStringLiteral("Button2"), QStringLiteral("取消"), this);
   connect(Button1, &QPushButton::clicked, this, &TfrmAccountPwd::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(grid);
-  layout->addLayout(buttons);
+  LayOutFieldsAndButtons(this, grid, {Button1, Button2});
   FormCreate();
 }
 

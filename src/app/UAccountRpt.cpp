@@ -1,13 +1,12 @@
 #include "app/UAccountRpt.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <cmath>
 
 #include "core/UGbk.h"
 #include "model/UCustomers.h"
 #include "model/USYSParams.h"
+#include "views/UDialogLayout.h"
 
 QDateTime ToQDateTime(TDateTime value) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
@@ -56,13 +55,7 @@ TfrmAccountRpt::TfrmAccountRpt(TTerminalContext& context, QWidget* parent)
   grid->addWidget(DateTimePicker1, 2, 1);
   grid->addWidget(NewCaption(QStringLiteral("Label4"), QStringLiteral("截止日期："), this), 3, 0);
   grid->addWidget(DateTimePicker2, 3, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(grid);
-  layout->addLayout(buttons);
+  LayOutFieldsAndButtons(this, grid, {Button1, Button2});
   FormCreate();
 }
 

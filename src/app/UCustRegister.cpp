@@ -2,14 +2,13 @@
 
 #include <QApplication>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 #include "app/UAppDM.h"
 #include "app/ULoginX.h"
 #include "core/UGbk.h"
 #include "model/UCustomers.h"
 #include "views/UDialogInput.h"
+#include "views/UDialogLayout.h"
 #include "views/UMessageBoxes.h"
 
 namespace {
@@ -87,20 +86,11 @@ TfrmCustRegister::TfrmCustRegister(TTerminalContext& context, TClientTrading& tr
     grid->addWidget(label, row.Number - 1, 0);
     grid->addWidget(*row.Edit, row.Number - 1, 1);
   }
-  AdvGlowButton1 = new QPushButton(QStringLiteral("提交"), this);
-  AdvGlowButton1->setObjectName(QStringLiteral("AdvGlowButton1"));
-  AdvGlowButton1->setDefault(true);
-  AdvGlowButton2 = new QPushButton(QStringLiteral("关闭"), this);
-  AdvGlowButton2->setObjectName(QStringLiteral("AdvGlowButton2"));
+  AdvGlowButton1 = NewDialogButton(QStringLiteral("AdvGlowButton1"), QStringLiteral("提交"), this, true);
+  AdvGlowButton2 = NewDialogButton(QStringLiteral("AdvGlowButton2"), QStringLiteral("关闭"), this);
   connect(AdvGlowButton1, &QPushButton::clicked, this, &TfrmCustRegister::SubmitClick);
   connect(AdvGlowButton2, &QPushButton::clicked, this, &QDialog::accept);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(AdvGlowButton1);
-  buttons->addWidget(AdvGlowButton2);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(grid);
-  layout->addLayout(buttons);
+  LayOutFieldsAndButtons(this, grid, {AdvGlowButton1, AdvGlowButton2});
   FormCreate();
 }
 

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <QHostAddress>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "HistoryServer.h"
+#include "MarketPrices.h"
+#include "TestSupport.h"
+#include "chart/UChartXMng.h"
+#include "core/UClientConfig.h"
+#include "model/UProducts.h"
+#include "net/UTerminalContext.h"
+
+namespace {
+
+// Two products on the dealer simulator's chart-data server, and a chart manager pointed at it.
+class ChartTabsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& [symbol, digits] : {std::pair{"EURUSD", 4}, std::pair{"USDJPY", 2}}) {
+      TProductItem* product = products.Add();
+      product->Symbol = symbol;
+      product->DSymbol = std::string(symbol) + ".D";
+      product->sName = std::string(symbol) + " name";
+      product->dUnit = digits == 4 ? 0.0001 : 0.01;
+      product->Digit = digits;
+    }
+    prices = std::make_unique<TMarketPrices>(products, 5);
+    server = std::make_unique<THistoryServer>(*prices);
+    server->MaxBars = 300;
+    std::string error;
+    ASSERT_TRUE(server->Listen(QHostAddress::LocalHost, 0, error)) << error;
+    config.TickCenter_Host = "127.0.0.1";
+    config.TickCenter_Port = server->Port();
+    context.Config = &config;
+    context.Products = &products;
+    ASSERT_TRUE(dir.isValid());
+    manager = std::make_unique<TQJChartXMng>(&context);
+    manager->TemplateFile = TempFile("chartind.dat");
+    manager->resize(800, 500);
+  }
+
+  std::string TempFile(const char* name) const { return dir.filePath(QString::fromUtf8(name)).toStdString(); }
+
+  bool Open(const char* symbol, int period) {
+    TProductItem* product = nullptr;
+    products.FindBySymbol(symbol, product);
+    return manager->OpenSymbolChart(product->sName, product->Symbol, product->DSymbol, product->Digit, period);
+  }
+
+  bool WaitLoaded(TfrmStockChart* frame) {
+    return frame && testsupport::WaitUntil([&] { return frame->Loaded(); });
+  }
+
+  bool CloseVisible(int index) const {
+    QWidget* button = manager->tabBar()->tabButton(index, QTabBar::RightSide);
+    return button && !button->isHidden();
+  }
+
+  TProducts products;
+  std::unique_ptr<TMarketPrices> prices;
+  std::unique_ptr<THistoryServer> server;
+  TClientConfig config;
+  TTerminalContext context;
+  QTemporaryDir dir;
+  std::unique_ptr<TQJChartXMng> manager;
+};
+
+TEST_F(ChartTabsFixture, FirstChartFillsTheEmptyTabWithBarsAndTheTemplate) {
+  manager->NewEmptyChart();
+  ASSERT_EQ(manager->count(), 1);
+  EXPECT_FALSE(CloseVisible(0));
+  std::pair<std::string, int> active;
+  manager->OnChartActiveEvent = [&](const std::string& name, int period) { active = {name, period}; };
+
+  ASSERT_TRUE(Open("EURUSD", 30));
+  ASSERT_EQ(manager->count(), 1) << "the empty tab is reused";
+  TfrmStockChart* frame = manager->ActiveChart();
+  ASSERT_TRUE(WaitLoaded(frame));
+  EXPECT_EQ(manager->tabText(0).toStdString(), "EURUSD name,M30");
+  EXPECT_EQ(frame->Chart->BarCount(), 300);
+  EXPECT_EQ(frame->Chart->Digits(), 4);
+  EXPECT_EQ(frame->Chart->FormatStr(), "%7.4f");
+  EXPECT_EQ(frame->Chart->ChartIndicators, TStringList{"MA"}) << "no template file gives MA alone";
+  EXPECT_EQ(frame->Container().Request().Symbol, "EURUSD.D");
+  EXPECT_EQ(frame->Container().Request().TimeZone, 8);
+
+  // A second product opens a tab of its own, and the change of tab is reported.
+  ASSERT_TRUE(Open("USDJPY", 60));
+  ASSERT_EQ(manager->count(), 2);
+  EXPECT_EQ(active, (std::pair<std::string, int>{"USDJPY name", 60}));
+  EXPECT_TRUE(CloseVisible(0));
+  EXPECT_TRUE(CloseVisible(1));
+}
+
+TEST_F(ChartTabsFixture, SameProductAndPeriodActivatesItsTabAndAFullAreaRefusesMore) {
+  ASSERT_TRUE(Open("EURUSD", 30));
+  ASSERT_TRUE(Open("EURUSD", 60));
+  ASSERT_EQ(manager->count(), 2) << "another period opens a second tab";
+  ASSERT_TRUE(manager->OpenSymbolChart("x", "eurusd", "EURUSD.D", 4, 30));
+  EXPECT_EQ(manager->count(), 2);
+  EXPECT_EQ(manager->currentIndex(), 0) << "the open chart is activated, ignoring case";
+
+  ASSERT_TRUE(Open("USDJPY", 30));
+  ASSERT_TRUE(Open("USDJPY", 1440));
+  ASSERT_TRUE(Open("USDJPY", 5));
+  ASSERT_EQ(manager->count(), TQJChartXMng::kMaxCharts);
+  manager->setCurrentIndex(4);
+  struct Request {
+    const char* symbol;
+    int period;
+  };
+  for (const Request& request : {Request{"EURUSD", 1}, Request{"EURUSD", 30}}) {
+    EXPECT_FALSE(Open(request.symbol, request.period)) << request.symbol << " " << request.period;
+    EXPECT_EQ(manager->count(), TQJChartXMng::kMaxCharts);
+    EXPECT_EQ(manager->currentIndex(), 4) << "a refused request changes nothing";
+  }
+  manager->NewEmptyChart();
+  EXPECT_EQ(manager->count(), TQJChartXMng::kMaxCharts);
+}
+
+TEST_F(ChartTabsFixture, TheLastTabCannotBeClosed) {
+  ASSERT_TRUE(Open("EURUSD", 30));
+  ASSERT_TRUE(Open("USDJPY", 30));
+  emit manager->tabCloseRequested(0);
+  ASSERT_EQ(manager->count(), 1);
+  EXPECT_EQ(manager->Sheet(0)->Symbol, "USDJPY");
+  EXPECT_FALSE(CloseVisible(0));
+  emit manager->tabCloseRequested(0);
+  EXPECT_EQ(manager->count(), 1);
+}
+
+TEST_F(ChartTabsFixture, PeriodChangeReloadsTheActiveChartAndKeepsTheTabsOwnPeriod) {
+  manager->ChangeActivePeriod(60);  // nothing open: nothing happens
+  EXPECT_EQ(manager->count(), 0);
+  ASSERT_TRUE(Open("EURUSD", 30));
+  TfrmStockChart* frame = manager->ActiveChart();
+  ASSERT_TRUE(WaitLoaded(frame));
+  manager->ChangeActivePeriod(1440);
+  EXPECT_FALSE(frame->Loaded());
+  ASSERT_TRUE(WaitLoaded(frame));
+  EXPECT_EQ(frame->Container().Period(), 1440);
+  EXPECT_EQ(frame->Chart->ZhouQi(), TWeekStyle::wsDay);
+  EXPECT_EQ(manager->tabText(0).toStdString(), "EURUSD name,D1");
+  ASSERT_TRUE(Open("EURUSD", 30));
+  EXPECT_EQ(manager->count(), 1) << "the tab is still found by the period it was opened with";
+}
+
+TEST_F(ChartTabsFixture, QuotesReachOnlyTheChartsOfTheirSymbol) {
+  ASSERT_TRUE(Open("EURUSD", 30));
+  TfrmStockChart* euro = manager->ActiveChart();
+  ASSERT_TRUE(Open("USDJPY", 30));
+  TfrmStockChart* yen = manager->ActiveChart();
+  ASSERT_TRUE(WaitLoaded(euro));
+  ASSERT_TRUE(WaitLoaded(yen));
+  TQuoteRecord quote;
+  ASSERT_TRUE(prices->LastQuote("EURUSD", quote));
+  quote.Time = euro->Container().LastBar()->Time + 1;
+  quote.Bid = euro->Container().LastBar()->High + 0.5;
+  const double yenHigh = yen->Container().LastBar()->High;
+  manager->BroadcastTick(quote);
+  EXPECT_DOUBLE_EQ(euro->Container().LastBar()->High, quote.Bid);
+  EXPECT_DOUBLE_EQ(euro->Chart->LastBid(), quote.Bid);
+  EXPECT_DOUBLE_EQ(yen->Container().LastBar()->High, yenHigh);
+}
+
+TEST_F(ChartTabsFixture, TemplateFileGivesTheIndicatorsOfNewCharts) {
+  struct Case {
+    const char* text;
+    TStringList indicators;
+  };
+  for (const Case& c : {Case{"", {"MA"}}, Case{"MACD\nRSI\n", {"MACD", "RSI"}}}) {
+    std::ofstream(manager->TemplateFile, std::ios::trunc) << c.text;
+    manager = std::make_unique<TQJChartXMng>(&context);
+    manager->TemplateFile = TempFile("chartind.dat");
+    ASSERT_TRUE(Open("EURUSD", 30));
+    EXPECT_EQ(manager->ActiveChart()->Chart->ChartIndicators, c.indicators) << c.text;
+  }
+}
+
+TEST_F(ChartTabsFixture, UnreachableServerLeavesAnEmptyChartWithTheReason) {
+  server.reset();
+  ASSERT_TRUE(Open("EURUSD", 30));
+  TfrmStockChart* frame = manager->ActiveChart();
+  EXPECT_FALSE(frame->Loaded());
+  EXPECT_NE(frame->Problem().find("cannot be reached"), std::string::npos);
+  EXPECT_EQ(frame->Chart->BarCount(), 0);
+  manager->BroadcastTick(TQuoteRecord());
+}
+
+}  // namespace

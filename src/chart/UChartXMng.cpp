@@ -5,6 +5,7 @@
 
 #include "chart/UIndicatorsCfg.h"
 #include "core/ToolsUtils.h"
+#include "core/UGbk.h"
 #include "core/UClientConfig.h"
 #include "net/UProxyHandshake.h"
 #include "net/UTerminalContext.h"
@@ -109,7 +110,7 @@ bool TQJChartXMng::OpenSymbolChart(const std::string& name, const std::string& s
   frame.OpenChart(name, symbol, dataSymbol, digits, period);
   const std::string templateFile = TemplateFile.empty() ? JoinPath({ProgramFolder(), "chartind.dat"}) : TemplateFile;
   for (const std::string& indicator : LoadChartTemplate(templateFile)) frame.AddTemplateIndicator(indicator);
-  const QString caption = QString::fromStdString(frame.ChartCaption());
+  const QString caption = GbkToQString(frame.ChartCaption());
   const int index = reused ? indexOf(sheet) : addTab(sheet, caption);
   setTabText(index, caption);
   setCurrentIndex(index);
@@ -126,7 +127,7 @@ void TQJChartXMng::ChangeActivePeriod(int period) {
   TfrmStockChart* frame = ActiveChart();
   if (!frame || frame->Symbol().empty()) return;
   frame->ChangePeriod(period);
-  setTabText(currentIndex(), QString::fromStdString(frame->ChartCaption()));
+  setTabText(currentIndex(), GbkToQString(frame->ChartCaption()));
 }
 
 void TQJChartXMng::ActiveChanged() {

@@ -7,11 +7,13 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QToolBar>
+#include <filesystem>
 
 #include "app/UAppDM.h"
 #include "chart/UChartXMng.h"
 #include "core/ToolsUtils.h"
 #include "core/UGbk.h"
+#include "core/USysDebugLog.h"
 #include "model/UProducts.h"
 #include "model/UQuoteRecord.h"
 #include "model/USYSParams.h"
@@ -64,6 +66,7 @@ TExplorerChartArea::TExplorerChartArea(TAppDM& dm, TTerminalContext& context, QM
 }
 
 TExplorerChartArea::~TExplorerChartArea() {
+  SaveWorkspace();
   // The manager is a child of the window and outlives this object by a moment.
   manager_->OnSymbolTrade = nullptr;
   manager_->OnSymbolShowKLineEvent = nullptr;
@@ -148,17 +151,58 @@ void TExplorerChartArea::CreateActions(QMainWindow& window) {
   }
 }
 
+TProductItem* TExplorerChartArea::ChartProduct(const std::string& symbol) const {
+  if (symbol.empty() || HasNoChart(symbol) || !context_.Products) return nullptr;
+  return context_.Products->ProductBySymbol(symbol);
+}
+
 void TExplorerChartArea::OpenSymbolChart(const std::string& symbol) {
-  if (symbol.empty() || HasNoChart(symbol) || !context_.Products) return;
-  TProductItem* product = context_.Products->ProductBySymbol(symbol);
-  if (!product) return;
-  manager_->OpenSymbolChart(product->sName, product->Symbol, product->DSymbol, product->Digit, kDefaultChartPeriod);
+  if (TProductItem* product = ChartProduct(symbol))
+    manager_->OpenSymbolChart(product->sName, product->Symbol, product->DSymbol, product->Digit, kDefaultChartPeriod);
+}
+
+void TExplorerChartArea::SetWorkspaceBeside(const std::string& file) {
+  if (file.empty()) return;
+  const std::string folder = std::filesystem::path(file).parent_path().string();
+  workspaceFile_ = JoinPath({folder, "charts.cfg"});
+  manager_->DrawingStore().Folder = JoinPath({folder, "charts"});
+}
+
+void TExplorerChartArea::SaveWorkspace() {
+  if (workspaceFile_.empty() || manager_->Workspace().Tabs.empty()) return;
+  std::string error;
+  if (!manager_->SaveWorkspace(workspaceFile_, error)) WriteLog("Chart workspace not saved: " + error);
+}
+
+bool TExplorerChartArea::RestoreWorkspace() {
+  TChartWorkspace workspace;
+  std::string error;
+  const bool read = !workspaceFile_.empty() && workspace.Load(workspaceFile_, error);
+  if (!error.empty()) WriteLog("Chart workspace: " + error);
+  if (!read) return false;
+  int active = -1;
+  for (std::size_t i = 0; i < workspace.Tabs.size(); ++i) {
+    const TChartTabState& tab = workspace.Tabs[i];
+    TProductItem* product = ChartProduct(tab.Symbol);
+    if (!product) continue;  // a product the dealer no longer offers
+    manager_->OpenSymbolChart(product->sName, product->Symbol, product->DSymbol, product->Digit, tab.Period);
+    if (tab.ShownPeriod != tab.Period) manager_->ChangeActivePeriod(tab.ShownPeriod);
+    if (static_cast<int>(i) <= workspace.Active) active = manager_->currentIndex();
+  }
+  if (active < 0) return false;
+  manager_->setCurrentIndex(active);
+  return true;
 }
 
 void TExplorerChartArea::OpenFirstChart() {
   if (!context_.Products || context_.Products->Count() == 0) return;
   TfrmStockChart* active = manager_->ActiveChart();
   if (active && !active->Symbol().empty()) return;
+  if (RestoreWorkspace()) {
+    if (TProductItem* product = ChartProduct(manager_->ActiveChart()->Symbol()))
+      ShowPrices(product->Bid, product->Ask, product->Digit);
+    return;
+  }
   TProductItem* product = context_.Products->Items(0);
   if (!product) return;
   manager_->OpenSymbolChart(product->sName, product->Symbol, product->DSymbol, product->Digit, kDefaultChartPeriod);

@@ -12,6 +12,7 @@ class QLabel;
 class QMainWindow;
 class QPushButton;
 class QWidget;
+class TProductItem;
 class TQJChartXMng;
 struct TQuoteRecord;
 struct TTerminalContext;
@@ -45,8 +46,14 @@ class TExplorerChartArea {
 
   // A chart at period 30 for a product, except the indexes without charts.
   void OpenSymbolChart(const std::string& symbol);
-  // At the first idle tick: the first product's chart when there are products and no chart yet.
+  // At the first idle tick: the charts of the last run, or else the first product's chart,
+  // when there are products and no chart yet.
   void OpenFirstChart();
+  // The chart workspace and drawings are kept beside this file (the window's layout file);
+  // empty: not kept.
+  void SetWorkspaceBeside(const std::string& file);
+  // Stores the open charts and drawings (also done when the area goes).
+  void SaveWorkspace();
   // Every quote: to the charts, then to the quick-trade buttons when it is the active chart's.
   void TakeQuote(const TQuoteRecord& quote);
   void FollowQuote(const TQuoteRecord& quote);
@@ -56,6 +63,8 @@ class TExplorerChartArea {
   void CreateActions(QMainWindow& window);
   void ShowPrices(double bid, double ask, int digits);
   int ActiveDigits() const;
+  bool RestoreWorkspace();
+  TProductItem* ChartProduct(const std::string& symbol) const;
   std::string ActiveSymbol() const;
 
   TTerminalContext& context_;
@@ -64,4 +73,5 @@ class TExplorerChartArea {
   QAction* actChart_ = nullptr;
   QLabel* lblSell_ = nullptr;
   QLabel* lblBuy_ = nullptr;
+  std::string workspaceFile_;
 };

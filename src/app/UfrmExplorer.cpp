@@ -546,6 +546,7 @@ void TfrmExplorer::TimerIdle() {
   // The chart area opens its first chart here.
   chartArea_->SellText = sellText_;
   chartArea_->BuyText = buyText_;
+  chartArea_->SetWorkspaceBeside(LayoutFile);
   chartArea_->OpenFirstChart();
   newsGrid_->StartNews();
   Action("actTrade_CloseALL")->setVisible(context_.BatchCloseAll);

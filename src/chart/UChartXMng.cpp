@@ -78,6 +78,7 @@ void TQJChartXMng::SetUpFrame(TfrmStockChart& frame, bool barInfo) {
       if (OnSymbolShowKLineEvent) OnSymbolShowKLineEvent(sender, symbol, open, high, low, close, dt);
     };
   frame.Ticks = context_ ? context_->Ticks : nullptr;
+  frame.Drawings = &drawings_;
   frame.BindLibrary(library_.get());
 }
 
@@ -159,4 +160,22 @@ void TQJChartXMng::RebuildAllIndicators() {
 void TQJChartXMng::BroadcastTick(const TQuoteRecord& quote) {
   for (int i = 0; i < count(); ++i)
     if (TQJChartTabSheet* sheet = Sheet(i)) sheet->Frame->AddTick(quote);
+}
+
+TChartWorkspace TQJChartXMng::Workspace() const {
+  TChartWorkspace workspace;
+  for (int i = 0; i < count(); ++i) {
+    const TQJChartTabSheet* sheet = Sheet(i);
+    if (!sheet || sheet->Symbol.empty()) continue;
+    if (i == currentIndex()) workspace.Active = static_cast<int>(workspace.Tabs.size());
+    workspace.Tabs.push_back({sheet->Symbol, sheet->Period, sheet->Frame->Period()});
+  }
+  return workspace;
+}
+
+bool TQJChartXMng::SaveWorkspace(const std::string& file, std::string& error) {
+  for (int i = 0; i < count(); ++i)
+    if (TQJChartTabSheet* sheet = Sheet(i)) sheet->Frame->StashDrawings();
+  const bool drawingsSaved = drawings_.Save(error);
+  return Workspace().Save(file, error) && drawingsSaved;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "chart/UChartWorkspace.h"
 #include "chart/UfrmStockChart.h"
 #include "formula/FuncStr.h"
 
@@ -56,6 +57,11 @@ class TQJChartXMng : public QTabWidget {
   void RebuildAllIndicators();
   void BroadcastTick(const TQuoteRecord& quote);
   TIndicators& Library() { return *library_; }
+  TChartDrawingStore& DrawingStore() { return drawings_; }
+  // The open charts (an empty tab is none) and the active one.
+  TChartWorkspace Workspace() const;
+  // Stores the tabs and every drawing of this run; the drawings go to DrawingStore().Folder.
+  bool SaveWorkspace(const std::string& file, std::string& error);
 
  private:
   TQJChartTabSheet* AddSheet(const std::string& symbol, int period);
@@ -66,4 +72,5 @@ class TQJChartXMng : public QTabWidget {
 
   const TTerminalContext* context_;
   std::unique_ptr<TIndicators> library_;
+  TChartDrawingStore drawings_;
 };

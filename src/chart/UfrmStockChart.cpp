@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "chart/UChartWorkspace.h"
 #include "net/UTickContainer.h"
 
 namespace {
@@ -47,6 +48,7 @@ TfrmStockChart::TfrmStockChart(QWidget* parent)
 }
 
 TfrmStockChart::~TfrmStockChart() {
+  StashDrawings();
   // The link may still deliver while the chart goes; nothing is left to receive it.
   container_->OnHistoryLoaded = nullptr;
   container_->OnBarTick = nullptr;
@@ -54,6 +56,7 @@ TfrmStockChart::~TfrmStockChart() {
 
 void TfrmStockChart::OpenChart(const std::string& name, const std::string& symbol, const std::string& dataSymbol,
                                int digits, int period) {
+  StashDrawings();
   loaded_ = false;
   name_ = name;
   symbol_ = symbol;
@@ -89,9 +92,16 @@ void TfrmStockChart::HistoryLoaded() {
   Chart->SetStock(name_, symbol_);
   // Resets the chart, hands the series over and rebuilds the indicators.
   Chart->LoadBars(*container_);
+  std::string drawings, error;
+  if (Drawings && Drawings->Get(symbol_, period_, drawings) && !Chart->DrawingsFromText(drawings, error))
+    problem_ = "Drawings not restored: " + error;
   loaded_ = true;
   TQuoteRecord quote;
   if (Ticks && Ticks->GetLastTick(symbol_, quote)) container_->AddTick(quote);
+}
+
+void TfrmStockChart::StashDrawings() {
+  if (loaded_ && Drawings && !symbol_.empty()) Drawings->Put(symbol_, period_, Chart->DrawingsText());
 }
 
 void TfrmStockChart::ZoomIn() { Chart->ZoomIn(); }

@@ -10,6 +10,7 @@
 #include "chart/GP.h"
 #include "chart/UChartData.h"
 
+class TChartDrawingStore;
 class TTickContainer;
 
 // "M1", "H1", ... for a period in minutes; "" for a period without a name.
@@ -57,6 +58,11 @@ class TfrmStockChart : public QWidget {
 
   int TimeZone = 8;
   TTickContainer* Ticks = nullptr;  // not owned
+  // Where the drawings of each product and period are kept while another one is shown; not
+  // owned. Without one a new history load clears the drawings.
+  TChartDrawingStore* Drawings = nullptr;
+  // Hands the drawings of the shown product and period to the store.
+  void StashDrawings();
   TSymbolTradeEvent OnSymbolTrade;
   TBarInfoEvent OnBarInfo;
 

@@ -44,8 +44,10 @@ class ExplorerChartTest : public ::testing::Test, protected explorertest::TExplo
   TQJChartXMng& Manager() { return Window().ChartArea().Manager(); }
   QString Text(const char* name) { return Window().findChild<QWidget*>(QString::fromLatin1(name))->property("text").toString(); }
   // The window after its first idle tick, with the first chart's bars in.
-  TfrmStockChart& FirstChart() {
-    OpenWindow();
+  TfrmStockChart& FirstChart(const std::string& layoutFile = {}) {
+    OpenWindow(100000);
+    Window().LayoutFile = layoutFile;
+    Window().IdleTimer().start(1);
     EXPECT_TRUE(WaitUntil([&] { return Manager().ActiveChart() && Manager().ActiveChart()->Loaded(); }));
     return *Manager().ActiveChart();
   }
@@ -136,6 +138,37 @@ TEST_F(ExplorerChartTest, ChartRequestsSkipTheIndexesAndBarInfoFillsTheHintLine)
   const QString price = QString::fromStdString(FormatPrice(chart.Digits(), false, "", 1.5));
   EXPECT_TRUE(Text("lblChartKHint").startsWith(QStringLiteral("开: ") + price)) << Text("lblChartKHint").toStdString();
   EXPECT_TRUE(Text("lblChartKHint").endsWith(QStringLiteral("时间: 2026.03.04 05:06")));
+}
+
+TEST_F(ExplorerChartTest, TabsAndDrawingsComeBackAfterARestart) {
+  const std::string layout = FolderPath() + "/user.cfg";
+  TfrmStockChart& first = FirstChart(layout);
+  const std::string firstSymbol = first.Symbol();
+  std::string second;
+  for (const TProductItem& product : *dm.Products)
+    if (!SameText(product.Symbol, firstSymbol) && !SameText(product.Symbol, "USDX") &&
+        !SameText(product.Symbol, "USDCNY"))
+      second = product.Symbol;
+  Window().RateGrid().OnSymbolNewChart(nullptr, second);
+  ASSERT_EQ(Manager().count(), 2);
+  Window().Action("actChart_period_D1")->trigger();
+  TfrmStockChart& chart = *Manager().ActiveChart();
+  ASSERT_TRUE(WaitUntil([&] { return chart.Loaded(); }));
+  XXLine line;
+  line.ToolType = 2;
+  line.Bars[1] = 30;
+  chart.Chart->Pane(0).AddDrawing(line);
+  CloseWindow();
+
+  TfrmStockChart& active = FirstChart(layout);
+  ASSERT_EQ(Manager().count(), 2);
+  EXPECT_EQ(Manager().Sheet(0)->Frame->Symbol(), firstSymbol);
+  EXPECT_EQ(Manager().Sheet(0)->Frame->Period(), 30);
+  EXPECT_EQ(active.Symbol(), second) << "the active tab too";
+  EXPECT_EQ(active.Period(), 1440);
+  ASSERT_TRUE(WaitUntil([&] { return active.Loaded(); }));
+  ASSERT_EQ(active.Chart->Pane(0).Drawings.size(), 1u);
+  EXPECT_EQ(active.Chart->Pane(0).Drawings[0].Bars[1], 30);
 }
 
 TEST_F(ExplorerChartTest, BeforeTheFirstChartTheChartActionsDoNothing) {

@@ -191,3 +191,94 @@ TEST_F(ChartTabsFixture, UnreachableServerLeavesAnEmptyChartWithTheReason) {
 }
 
 }  // namespace
+
+namespace {
+
+XXLine TrendLine(int bar, float price) {
+  XXLine line;
+  line.ToolType = 2;
+  line.Bars[0] = bar;
+  line.Bars[1] = bar + 20;
+  line.Prices[0] = price;
+  line.Prices[1] = price + 0.01f;
+  return line;
+}
+
+TEST_F(ChartTabsFixture, DrawingsStayWithTheirProductAndPeriodAcrossPeriodsAndRuns) {
+  manager->DrawingStore().Folder = TempFile("charts");
+  ASSERT_TRUE(Open("EURUSD", 30));
+  TfrmStockChart* frame = manager->ActiveChart();
+  ASSERT_TRUE(WaitLoaded(frame));
+  frame->Chart->Pane(0).AddDrawing(TrendLine(10, 1.1f));
+
+  manager->ChangeActivePeriod(60);
+  ASSERT_TRUE(WaitLoaded(frame));
+  EXPECT_TRUE(frame->Chart->Pane(0).Drawings.empty()) << "another period has drawings of its own";
+  frame->Chart->Pane(0).AddDrawing(TrendLine(5, 1.2f));
+  frame->Chart->Pane(0).AddDrawing(TrendLine(6, 1.3f));
+
+  manager->ChangeActivePeriod(30);
+  ASSERT_TRUE(WaitLoaded(frame));
+  ASSERT_EQ(frame->Chart->Pane(0).Drawings.size(), 1u) << "the user's line came back with its period";
+  EXPECT_EQ(frame->Chart->Pane(0).Drawings[0].Bars[0], 10);
+
+  std::string error;
+  ASSERT_TRUE(manager->SaveWorkspace(TempFile("charts.cfg"), error)) << error;
+  manager = std::make_unique<TQJChartXMng>(&context);
+  manager->TemplateFile = TempFile("chartind.dat");
+  manager->DrawingStore().Folder = TempFile("charts");
+  ASSERT_TRUE(Open("EURUSD", 60));
+  ASSERT_TRUE(WaitLoaded(manager->ActiveChart()));
+  EXPECT_EQ(manager->ActiveChart()->Chart->Pane(0).Drawings.size(), 2u) << "drawings come back in the next run";
+
+  // A damaged drawings file: the chart shows its bars and says why the drawings are missing.
+  std::ofstream(manager->DrawingStore().FileOf("USDJPY", 30)) << "not drawings";
+  ASSERT_TRUE(Open("USDJPY", 30));
+  ASSERT_TRUE(WaitLoaded(manager->ActiveChart()));
+  EXPECT_GT(manager->ActiveChart()->Chart->BarCount(), 0);
+  EXPECT_NE(manager->ActiveChart()->Problem().find("Drawings not restored"), std::string::npos);
+}
+
+TEST(ChartWorkspace, TabsRoundTripAndDamagedLinesAreSkipped) {
+  TChartWorkspace workspace;
+  workspace.Tabs = {{"EURUSD", 30, 60}, {"USDJPY", 1440, 1440}};
+  workspace.Active = 1;
+  TChartWorkspace back;
+  std::string error;
+  ASSERT_TRUE(back.FromText(workspace.ToText(), error)) << error;
+  EXPECT_EQ(back.Tabs, workspace.Tabs);
+  EXPECT_EQ(back.Active, 1);
+
+  struct Case {
+    const char* text;
+    bool read;
+    std::size_t tabs;
+  };
+  const std::string head = "VorantChartWorkspace 1\n";
+  const std::string good = "tab\tEURUSD\t30\t30\n";
+  for (const Case& c : {Case{"", false, 0}, Case{"garbage\ntab\tEURUSD\t30\t30\n", false, 0},
+                        Case{"tab\tEURUSD\t7\t30\ntab\tX\t30\n", true, 0},
+                        Case{"tab\tEURUSD\tabc\t30\nactive\t9\n", true, 0}}) {
+    const std::string text = c.read ? head + c.text + good : std::string(c.text);
+    error.clear();
+    EXPECT_EQ(back.FromText(text, error), c.read) << c.text;
+    if (c.read) {
+      EXPECT_EQ(back.Tabs.size(), c.tabs + 1) << c.text;
+      EXPECT_EQ(back.Active, 0) << "an active index outside the tabs falls back to the first";
+      EXPECT_FALSE(error.empty());
+    }
+  }
+  std::string many = head;
+  for (int i = 0; i < 9; ++i) many += good;
+  ASSERT_TRUE(back.FromText(many, error));
+  EXPECT_EQ(back.Tabs.size(), 5u);
+}
+
+TEST(ChartWorkspace, DrawingFileNamesNeverLeaveTheirFolder) {
+  TChartDrawingStore store;
+  store.Folder = "/data/charts";
+  EXPECT_EQ(store.FileOf("eurusd", 30), "/data/charts/EURUSD_30.drw");
+  EXPECT_EQ(store.FileOf("../x/y", 5), "/data/charts/%2E%2E%2FX%2FY_5.drw");
+}
+
+}  // namespace

@@ -53,6 +53,10 @@ TExplorerChartArea::TExplorerChartArea(TAppDM& dm, TTerminalContext& context, QM
                                             double close, const QDateTime& dt) {
     ShowBarInfo(open, high, low, close, dt);
   };
+  manager_->OnChartProblem = [this](TfrmStockChart* frame) {
+    if (frame == manager_->ActiveChart()) ShowProblem();
+  };
+  manager_->OnChartActiveEvent = [this](const std::string&, int) { ShowProblem(); };
   lblSell_ = PanelCaption(parts_.pnSell, "lblSell");
   lblBuy_ = PanelCaption(parts_.pnBuy, "lblBuy");
   QObject::connect(parts_.btnSell, &QPushButton::clicked, manager_, [this] {
@@ -63,6 +67,18 @@ TExplorerChartArea::TExplorerChartArea(TAppDM& dm, TTerminalContext& context, QM
   });
   CreateActions(window);
   manager_->NewEmptyChart();
+  ShowProblem();
+}
+
+void TExplorerChartArea::ShowProblem() {
+  const TfrmStockChart* frame = manager_->ActiveChart();
+  if (frame && !frame->Problem().empty()) {
+    parts_.lblChartKHint->setText(QString::fromStdString(frame->Problem()));
+  } else if (!manager_->Library().LastError.empty()) {
+    parts_.lblChartKHint->setText(QStringLiteral("Chart.ind: ") + QString::fromStdString(manager_->Library().LastError));
+  } else {
+    parts_.lblChartKHint->clear();
+  }
 }
 
 TExplorerChartArea::~TExplorerChartArea() {
@@ -70,6 +86,8 @@ TExplorerChartArea::~TExplorerChartArea() {
   // The manager is a child of the window and outlives this object by a moment.
   manager_->OnSymbolTrade = nullptr;
   manager_->OnSymbolShowKLineEvent = nullptr;
+  manager_->OnChartProblem = nullptr;
+  manager_->OnChartActiveEvent = nullptr;
 }
 
 void TExplorerChartArea::CreateActions(QMainWindow& window) {

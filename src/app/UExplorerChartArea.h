@@ -63,6 +63,8 @@ class TExplorerChartArea {
   void CreateActions(QMainWindow& window);
   void ShowPrices(double bid, double ask, int digits);
   int ActiveDigits() const;
+  // The reason the active chart lacks bars or drawings, or the library's, in the hint line.
+  void ShowProblem();
   bool RestoreWorkspace();
   TProductItem* ChartProduct(const std::string& symbol) const;
   std::string ActiveSymbol() const;

@@ -79,6 +79,10 @@ void TQJChartXMng::SetUpFrame(TfrmStockChart& frame, bool barInfo) {
     };
   frame.Ticks = context_ ? context_->Ticks : nullptr;
   frame.Drawings = &drawings_;
+  frame.HistoryTimeoutMs = HistoryTimeoutMs;
+  frame.OnProblem = [this](TfrmStockChart* sender) {
+    if (OnChartProblem) OnChartProblem(sender);
+  };
   frame.BindLibrary(library_.get());
 }
 

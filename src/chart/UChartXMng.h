@@ -38,6 +38,8 @@ class TQJChartXMng : public QTabWidget {
   TOnSymbolTradeEvent OnSymbolTrade;
   TOnChartActiveEvent OnChartActiveEvent;
   TOnSymbolShowKLineEvent OnSymbolShowKLineEvent;
+  // A chart that cannot show its bars or drawings, with the reason in its Problem().
+  std::function<void(TfrmStockChart* frame)> OnChartProblem;
 
   // Set by the main window before the first chart.
   int ServerTimeZone = 8;
@@ -45,6 +47,7 @@ class TQJChartXMng : public QTabWidget {
   double DayEnd = 4.0 / 24.0;
   // Where "chartind.dat" is read; empty: the program folder.
   std::string TemplateFile;
+  int HistoryTimeoutMs = 15000;
 
   void NewEmptyChart();
   // False when five charts are open already (nothing changes then).

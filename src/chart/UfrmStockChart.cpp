@@ -42,6 +42,13 @@ TfrmStockChart::TfrmStockChart(QWidget* parent)
   container_->OnBarTick = [this](TChartDataContainer*, const TQuoteRecord& quote, bool newBar, TChartData* bar) {
     if (loaded_ && bar) Chart->ApplyBarTick(quote, newBar, *bar);
   };
+  answerTimer_.setSingleShot(true);
+  connect(&answerTimer_, &QTimer::timeout, this, [this] {
+    if (loaded_) return;
+    // The next request connects afresh instead of waiting on the same silent link.
+    container_->Link().SetActive(false);
+    ReportProblem("No chart data: the chart-data server does not answer");
+  });
   Chart->OnShowKLineEvent = [this](TGP*, double open, double high, double low, double close, const QDateTime& dt) {
     if (OnBarInfo) OnBarInfo(this, symbol_, open, high, low, close, dt);
   };
@@ -71,9 +78,18 @@ void TfrmStockChart::OpenChart(const std::string& name, const std::string& symbo
   container_->SetRequest(request);
   container_->Symbol = symbol;
   problem_.clear();
-  if (!container_->RequestHistory())
-    problem_ = "No chart data: the chart-data server " + container_->Host + ":" + std::to_string(container_->Port) +
-               " cannot be reached";
+  if (container_->RequestHistory()) {
+    answerTimer_.start(HistoryTimeoutMs);
+  } else {
+    answerTimer_.stop();
+    ReportProblem("No chart data: the chart-data server " + container_->Host + ":" +
+                  std::to_string(container_->Port) + " cannot be reached");
+  }
+}
+
+void TfrmStockChart::ReportProblem(const std::string& problem) {
+  problem_ = problem;
+  if (OnProblem) OnProblem(this);
 }
 
 void TfrmStockChart::ChangePeriod(int period) {
@@ -85,6 +101,8 @@ void TfrmStockChart::AddTick(const TQuoteRecord& quote) { container_->AddTick(qu
 std::string TfrmStockChart::ChartCaption() const { return name_ + "," + ChartPeriodName(period_); }
 
 void TfrmStockChart::HistoryLoaded() {
+  answerTimer_.stop();
+  problem_.clear();
   Chart->ClearDrawings();
   Chart->SetDigits(digits_);
   Chart->SetFormatStr("%7." + std::to_string(digits_) + "f");
@@ -94,7 +112,7 @@ void TfrmStockChart::HistoryLoaded() {
   Chart->LoadBars(*container_);
   std::string drawings, error;
   if (Drawings && Drawings->Get(symbol_, period_, drawings) && !Chart->DrawingsFromText(drawings, error))
-    problem_ = "Drawings not restored: " + error;
+    ReportProblem("Drawings not restored: " + error);
   loaded_ = true;
   TQuoteRecord quote;
   if (Ticks && Ticks->GetLastTick(symbol_, quote)) container_->AddTick(quote);

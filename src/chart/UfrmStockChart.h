@@ -3,6 +3,7 @@
 // server for one product and period and continued from that product's live quotes.
 #include <QWidget>
 #include <QDateTime>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,13 +66,19 @@ class TfrmStockChart : public QWidget {
   void StashDrawings();
   TSymbolTradeEvent OnSymbolTrade;
   TBarInfoEvent OnBarInfo;
+  // Raised when Problem() changes to a reason.
+  std::function<void(TfrmStockChart* sender)> OnProblem;
+  // A history request without an answer for this long is reported as a problem.
+  int HistoryTimeoutMs = 15000;
 
  private:
   void HistoryLoaded();
+  void ReportProblem(const std::string& problem);
 
   std::unique_ptr<TChartDataContainer> container_;
   bool loaded_ = false;
   std::string name_, symbol_, dataSymbol_, problem_;
   int digits_ = 0;
   int period_ = 30;
+  QTimer answerTimer_;
 };

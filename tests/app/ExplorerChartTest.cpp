@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <cctype>
+#include <fstream>
 #include <QHostAddress>
 #include <QLabel>
 #include <QPushButton>
@@ -169,6 +170,13 @@ TEST_F(ExplorerChartTest, TabsAndDrawingsComeBackAfterARestart) {
   ASSERT_TRUE(WaitUntil([&] { return active.Loaded(); }));
   ASSERT_EQ(active.Chart->Pane(0).Drawings.size(), 1u);
   EXPECT_EQ(active.Chart->Pane(0).Drawings[0].Bars[1], 30);
+}
+
+TEST_F(ExplorerChartTest, ADamagedIndicatorLibraryIsNamedInTheHintLineAndChartsStillShowBars) {
+  std::ofstream(FolderPath() + "/Chart.ind") << "<not a library";
+  TfrmStockChart& chart = FirstChart();
+  EXPECT_GT(chart.Chart->BarCount(), 0);
+  EXPECT_TRUE(Text("lblChartKHint").startsWith(QStringLiteral("Chart.ind: "))) << Text("lblChartKHint").toStdString();
 }
 
 TEST_F(ExplorerChartTest, BeforeTheFirstChartTheChartActionsDoNothing) {

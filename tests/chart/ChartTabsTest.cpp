@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <QHostAddress>
+#include <QFile>
 #include <QTabBar>
+#include <QTcpServer>
+#include <QTableWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <fstream>
 
 #include "HistoryServer.h"
 #include "MarketPrices.h"
 #include "TestSupport.h"
+#include "ChartTestSupport.h"
 #include "chart/UChartXMng.h"
+#include "chart/UIndicatorsCfg.h"
+#include "core/ToolsUtils.h"
 #include "core/UClientConfig.h"
 #include "model/UProducts.h"
 #include "net/UTerminalContext.h"
@@ -190,6 +197,28 @@ TEST_F(ChartTabsFixture, UnreachableServerLeavesAnEmptyChartWithTheReason) {
   manager->BroadcastTick(TQuoteRecord());
 }
 
+TEST_F(ChartTabsFixture, ASilentServerIsReportedAndTheReasonGoesOnceBarsArrive) {
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  config.TickCenter_Port = silent.serverPort();
+  manager->HistoryTimeoutMs = 100;
+  std::vector<std::string> reported;
+  manager->OnChartProblem = [&](TfrmStockChart* frame) { reported.push_back(frame->Problem()); };
+  ASSERT_TRUE(Open("EURUSD", 30));
+  TfrmStockChart* frame = manager->ActiveChart();
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return !reported.empty(); }));
+  EXPECT_NE(reported[0].find("does not answer"), std::string::npos) << reported[0];
+  EXPECT_FALSE(frame->Loaded());
+
+  // The next request goes to a server that answers.
+  config.TickCenter_Port = server->Port();
+  frame->Container().Port = server->Port();
+  manager->ChangeActivePeriod(60);
+  ASSERT_TRUE(WaitLoaded(frame));
+  EXPECT_TRUE(frame->Problem().empty());
+  EXPECT_EQ(reported.size(), 1u);
+}
+
 }  // namespace
 
 namespace {
@@ -279,6 +308,55 @@ TEST(ChartWorkspace, DrawingFileNamesNeverLeaveTheirFolder) {
   store.Folder = "/data/charts";
   EXPECT_EQ(store.FileOf("eurusd", 30), "/data/charts/EURUSD_30.drw");
   EXPECT_EQ(store.FileOf("../x/y", 5), "/data/charts/%2E%2E%2FX%2FY_5.drw");
+}
+
+}  // namespace
+
+namespace {
+
+// The newest value of every result series of the shown panes.
+std::vector<double> NewestResults(TGP& chart) {
+  std::vector<double> values;
+  for (int pane = 0; pane < TGP::kPaneCount; ++pane) {
+    const TSeriesList& results = chart.Pane(pane).Formula().Results();
+    for (int i = 0; i < results.Count(); ++i)
+      if (results[i].Count > 0) values.push_back(results[i].Values[static_cast<std::size_t>(results[i].Count - 1)]);
+  }
+  return values;
+}
+
+TEST_F(ChartTabsFixture, AParameterChangedInTheLibraryDialogRecomputesTheOpenChartAndIsSaved) {
+  const std::string library = TempFile("Chart.ind");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VORANT_BIN_DIR "/Chart.ind"), QString::fromStdString(library)));
+  QFile::setPermissions(QString::fromStdString(library), QFile::ReadOwner | QFile::WriteOwner);
+  SetProgramFolder(dir.path().toStdString());
+  manager = std::make_unique<TQJChartXMng>(&context);
+  manager->TemplateFile = TempFile("chartind.dat");
+  SetProgramFolder({});
+  ASSERT_TRUE(Open("EURUSD", 30));
+  TfrmStockChart* frame = manager->ActiveChart();
+  ASSERT_TRUE(WaitLoaded(frame));
+  const std::vector<double> before = NewestResults(*frame->Chart);
+  ASSERT_FALSE(before.empty());
+
+  const int row = manager->Library().IndexOf("MA");
+  ASSERT_GE(row, 0);
+  const std::string oldValue = manager->Library().Items(row)->Parameters.Items(0)->Value;
+  charttest::OnNextModal([row](QWidget* modal) {
+    auto* dialog = qobject_cast<TfrmIndicatorsCfg*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->grdInds->setCurrentCell(row, 0);
+    dialog->ShowRow(row);
+    dialog->grdParms->item(0, 1)->setText(QStringLiteral("3"));
+    QTest::mouseClick(dialog->Button5, Qt::LeftButton);
+  });
+  manager->ConfigureIndicators();
+  ASSERT_NE(oldValue, "3");
+  EXPECT_EQ(manager->Library().Items(row)->Parameters.Items(0)->Value, "3");
+  EXPECT_NE(NewestResults(*frame->Chart), before) << "the open chart is computed again";
+  TIndicators saved;
+  ASSERT_TRUE(saved.LoadLibrary(library));
+  EXPECT_EQ(saved.FindIndicator("MA")->Parameters.Items(0)->Value, "3");
 }
 
 }  // namespace

@@ -56,18 +56,19 @@ TExplorerChartArea::TExplorerChartArea(TAppDM& dm, TTerminalContext& context, QM
   manager_->OnChartProblem = [this](TfrmStockChart* frame) {
     if (frame == manager_->ActiveChart()) ShowProblem();
   };
-  manager_->OnChartActiveEvent = [this](const std::string&, int) { ShowProblem(); };
+  manager_->OnChartActiveEvent = [this](const std::string&, int) { ActiveChanged(); };
   lblSell_ = PanelCaption(parts_.pnSell, "lblSell");
   lblBuy_ = PanelCaption(parts_.pnBuy, "lblBuy");
-  QObject::connect(parts_.btnSell, &QPushButton::clicked, manager_, [this] {
-    if (OnNewOrder && !ActiveSymbol().empty()) OnNewOrder(ActiveSymbol());
-  });
-  QObject::connect(parts_.btnBuy, &QPushButton::clicked, manager_, [this] {
-    if (OnNewOrder && !ActiveSymbol().empty()) OnNewOrder(ActiveSymbol());
-  });
   CreateActions(window);
   manager_->NewEmptyChart();
   ShowProblem();
+}
+
+void TExplorerChartArea::ActiveChanged() {
+  ShowProblem();
+  // The checked period is the active chart's.
+  if (const TfrmStockChart* frame = manager_->ActiveChart(); frame && !frame->Symbol().empty())
+    for (QAction* action : periods_->actions()) action->setChecked(action->data().toInt() == frame->Period());
 }
 
 void TExplorerChartArea::ShowProblem() {
@@ -97,6 +98,14 @@ void TExplorerChartArea::CreateActions(QMainWindow& window) {
     action->setData(tag);
     return action;
   };
+  // The quick-trade buttons: the new-order dialog for the active chart's product.
+  for (auto [name, button] : {std::pair{"actTrade_Sell", parts_.btnSell}, std::pair{"actTrade_Buy", parts_.btnBuy}}) {
+    QAction* action = make(name, name);
+    QObject::connect(action, &QAction::triggered, manager_, [this] {
+      if (OnNewOrder && !ActiveSymbol().empty()) OnNewOrder(ActiveSymbol());
+    });
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+  }
   // The window's menus and lists reach this one anywhere.
   actChart_ = make("actChart", "图表");
   QObject::connect(actChart_, &QAction::triggered, manager_, [this] {
@@ -139,9 +148,10 @@ void TExplorerChartArea::CreateActions(QMainWindow& window) {
   toolbar->setObjectName(QStringLiteral("tbChart"));
   for (const TChartActionDef& def : kChartActions) {
     QAction* action = make(def.Name, def.Caption, def.Tag);
-    if (!def.Key.isEmpty()) {
-      // The arrows belong to the chart area; the grids keep theirs.
-      action->setShortcut(def.Key);
+    if (!def.Key.isEmpty()) action->setShortcut(def.Key);
+    if (!def.Key.isEmpty() && def.Command) {
+      // The arrows belong to the chart area; the grids keep theirs. Keys of actions without a
+      // command stay with the chart control.
       action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
       parts_.pnChart->addAction(action);
     }
@@ -153,8 +163,8 @@ void TExplorerChartArea::CreateActions(QMainWindow& window) {
   QAction* option = make("actChart_Option", "actChart_Option");
   QObject::connect(option, &QAction::triggered, manager_, [this] { manager_->ConfigureIndicators(); });
   toolbar->addSeparator();
-  auto* periods = new QActionGroup(&window);
-  periods->setExclusive(true);
+  periods_ = new QActionGroup(&window);
+  periods_->setExclusive(true);
   static constexpr std::pair<const char*, int> kPeriods[] = {{"M1", 1},    {"M5", 5},     {"M15", 15},
                                                              {"M30", 30},  {"H1", 60},    {"H4", 240},
                                                              {"D1", 1440}, {"W1", 10080}, {"MN", 43200}};
@@ -163,7 +173,7 @@ void TExplorerChartArea::CreateActions(QMainWindow& window) {
     QAction* action = make(actionName.c_str(), name, minutes);
     action->setCheckable(true);
     action->setChecked(minutes == kDefaultChartPeriod);
-    periods->addAction(action);
+    periods_->addAction(action);
     toolbar->addAction(action);
     QObject::connect(action, &QAction::triggered, manager_, [this, minutes] { manager_->ChangeActivePeriod(minutes); });
   }
@@ -177,6 +187,7 @@ TProductItem* TExplorerChartArea::ChartProduct(const std::string& symbol) const 
 void TExplorerChartArea::OpenSymbolChart(const std::string& symbol) {
   if (TProductItem* product = ChartProduct(symbol))
     manager_->OpenSymbolChart(product->sName, product->Symbol, product->DSymbol, product->Digit, kDefaultChartPeriod);
+  ActiveChanged();
 }
 
 void TExplorerChartArea::SetWorkspaceBeside(const std::string& file) {
@@ -209,6 +220,7 @@ bool TExplorerChartArea::RestoreWorkspace() {
   }
   if (active < 0) return false;
   manager_->setCurrentIndex(active);
+  ActiveChanged();
   return true;
 }
 

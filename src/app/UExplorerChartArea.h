@@ -7,6 +7,7 @@
 #include <string>
 
 class QAction;
+class QActionGroup;
 class TAppDM;
 class QLabel;
 class QMainWindow;
@@ -65,6 +66,7 @@ class TExplorerChartArea {
   int ActiveDigits() const;
   // The reason the active chart lacks bars or drawings, or the library's, in the hint line.
   void ShowProblem();
+  void ActiveChanged();
   bool RestoreWorkspace();
   TProductItem* ChartProduct(const std::string& symbol) const;
   std::string ActiveSymbol() const;
@@ -75,5 +77,6 @@ class TExplorerChartArea {
   QAction* actChart_ = nullptr;
   QLabel* lblSell_ = nullptr;
   QLabel* lblBuy_ = nullptr;
+  QActionGroup* periods_ = nullptr;
   std::string workspaceFile_;
 };

@@ -115,6 +115,12 @@ TEST_F(ExplorerChartTest, QuickTradeButtonsFollowOnlyTheActiveChartsQuotes) {
       EXPECT_EQ(Text("btnSell"), before) << c.symbol;
     }
   }
+  // Both buttons open the new-order dialog for the active chart's product.
+  std::vector<std::string> orders;
+  Window().ChartArea().OnNewOrder = [&](const std::string& target) { orders.push_back(target); };
+  for (const char* name : {"btnSell", "btnBuy"})
+    Window().findChild<QPushButton*>(QString::fromLatin1(name))->click();
+  EXPECT_EQ(orders, (std::vector<std::string>{symbol, symbol}));
 }
 
 TEST_F(ExplorerChartTest, ChartRequestsSkipTheIndexesAndBarInfoFillsTheHintLine) {
@@ -153,6 +159,10 @@ TEST_F(ExplorerChartTest, TabsAndDrawingsComeBackAfterARestart) {
   Window().RateGrid().OnSymbolNewChart(nullptr, second);
   ASSERT_EQ(Manager().count(), 2);
   Window().Action("actChart_period_D1")->trigger();
+  Manager().setCurrentIndex(0);
+  EXPECT_TRUE(Window().Action("actChart_period_M30")->isChecked()) << "the checked period follows the active tab";
+  Manager().setCurrentIndex(1);
+  EXPECT_TRUE(Window().Action("actChart_period_D1")->isChecked());
   TfrmStockChart& chart = *Manager().ActiveChart();
   ASSERT_TRUE(WaitUntil([&] { return chart.Loaded(); }));
   XXLine line;

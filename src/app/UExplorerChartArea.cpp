@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -59,6 +60,8 @@ TExplorerChartArea::TExplorerChartArea(TAppDM& dm, TTerminalContext& context, QM
   manager_->OnChartActiveEvent = [this](const std::string&, int) { ActiveChanged(); };
   lblSell_ = PanelCaption(parts_.pnSell, "lblSell");
   lblBuy_ = PanelCaption(parts_.pnBuy, "lblBuy");
+  // The program may end without deleting the window; the charts are kept either way.
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, manager_, [this] { SaveWorkspace(); });
   CreateActions(window);
   manager_->NewEmptyChart();
   ShowProblem();

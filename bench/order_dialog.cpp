@@ -1,7 +1,9 @@
 // A market order through the new-order dialog against the local dealer simulator: from the
 // submit click to the success page, next to the bare round trip of the same order (request
 // posted, trade result push received) by the trading component alone, which is the limit.
-// Each measured order's position is closed again outside the timing.
+// Each measured order's position is closed again outside the timing. Each benchmark trades
+// with a dealer of its own for the same number of orders, as the dealer's store grows with
+// every order.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -25,6 +27,12 @@ constexpr const char* kPractice = "800001";
 template <class Condition>
 void Await(Condition done) {
   while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// What the untimed part left (late pushes, layout and paint requests) is handled before the
+// next measured order.
+void Drain() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 struct TDealerSide {
@@ -96,9 +104,10 @@ struct TBenchAccount : TDealerSide, TTradingRig {
   TTerminalContext context;
 };
 
-TBenchAccount* account = nullptr;
+constexpr int kOrders = 500;
 
 void BM_BareOrderRoundTrip(benchmark::State& state) {
+  const auto account = std::make_unique<TBenchAccount>();
   if (!account->ready) return state.SkipWithError("no dealer login");
   TResultCounter results;
   const TActiveDialogScope scope(account->trading, results);
@@ -111,11 +120,13 @@ void BM_BareOrderRoundTrip(benchmark::State& state) {
     state.PauseTiming();
     if (!results.last.Done()) state.SkipWithError("order refused");
     account->CloseLast(results);
+    Drain();
     state.ResumeTiming();
   }
 }
 
 void BM_DialogSubmitToSuccess(benchmark::State& state) {
+  const auto account = std::make_unique<TBenchAccount>();
   if (!account->ready) return state.SkipWithError("no dealer login");
   TfrmOrderNewDlgEx dialog(account->context);
   dialog.OpenMarketOrder("EURUSD");
@@ -132,12 +143,13 @@ void BM_DialogSubmitToSuccess(benchmark::State& state) {
       account->CloseLast(closes);
     }
     dialog.OpenMarketOrder("EURUSD");
+    Drain();
     state.ResumeTiming();
   }
 }
 
-BENCHMARK(BM_BareOrderRoundTrip)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_DialogSubmitToSuccess)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_BareOrderRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(kOrders);
+BENCHMARK(BM_DialogSubmitToSuccess)->Unit(benchmark::kMicrosecond)->Iterations(kOrders);
 
 }  // namespace
 
@@ -145,11 +157,9 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   const TMessageBoxScope quiet([](TMessageKind, const std::string&) { return true; });
-  TBenchAccount bench;
-  account = &bench;
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter({{"submit to success page", "BM_DialogSubmitToSuccess/min_time:1.000",
-                           "BM_BareOrderRoundTrip/min_time:1.000"}},
+  RatioReporter reporter({{"submit to success page", "BM_DialogSubmitToSuccess/iterations:500",
+                           "BM_BareOrderRoundTrip/iterations:500"}},
                          "bare round trip");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -31,6 +31,7 @@ TfrmAccountPwd::TfrmAccountPwd(TTerminalContext& context, QWidget* parent)
     *row.Edit = new QLineEdit(this);
     (*row.Edit)->setObjectName(QStringLiteral("Edit%1").arg(row.Number));
     (*row.Edit)->setEchoMode(QLineEdit::Password);
+    (*row.Edit)->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
     (*row.Edit)->setMinimumWidth(180);
     grid->addWidget(*row.Label, row.Number - 1, 0);
     grid->addWidget(*row.Edit, row.Number - 1, 1);

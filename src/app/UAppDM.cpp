@@ -6,6 +6,7 @@
 #include <QThread>
 #include <array>
 
+#include "app/UDesktopSecretStore.h"
 #include "app/UFlagPictures.h"
 #include "core/ToolsUtils.h"
 #include "core/UClientConfig.h"
@@ -103,7 +104,8 @@ TAppDM::TAppDM(const TAppTimeouts& timeouts, bool desktopSecrets) : timeouts_(ti
     *Distribution = TSoftDistribution();
   }
   CheckUpdate();
-  Config = desktopSecrets ? std::make_unique<TClientConfig>() : std::make_unique<TClientConfig>(nullptr);
+  if (desktopSecrets) Secrets = CreateDesktopSecretStore();
+  Config = std::make_unique<TClientConfig>(Secrets.get());
   Resources = std::make_unique<TSYSResources>();
   Customer = std::make_unique<TCustomerItem>();
   SysParams = std::make_unique<TSYSParams>();
@@ -443,6 +445,8 @@ bool TAppDM::LoadAccountData(std::string& errorText, const TLoadStartEvent& onSt
       done = steps[static_cast<std::size_t>(step)](errorText);
     }
     if (!done) {
+      // Some operations fail without a text (a time-out on the list queries): the user still needs one.
+      if (errorText.empty()) errorText = Trading->ErrorText(kErrorNetwork, kTextNetwork);
       RefreshContext();
       return false;
     }

@@ -16,6 +16,7 @@
 #include "net/UTerminalContext.h"
 
 class TClientConfig;
+class TSecretStore;
 class TClientTrading;
 class TCompanyItem;
 class TCompParams;
@@ -81,6 +82,8 @@ class TAppDM {
 
   // ---- Owned objects, in creation order.
   std::unique_ptr<TSoftDistribution> Distribution;
+  // The desktop keyring the configuration keeps passwords in; null without desktopSecrets.
+  std::unique_ptr<TSecretStore> Secrets;
   std::unique_ptr<TClientConfig> Config;
   std::unique_ptr<TSYSResources> Resources;
   std::unique_ptr<TCustomerItem> Customer;

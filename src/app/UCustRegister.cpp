@@ -5,16 +5,15 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "app/UAppDM.h"
+#include "app/ULoginX.h"
 #include "core/UGbk.h"
 #include "model/UCustomers.h"
-#include "model/USoftDistribution.h"
 #include "views/UDialogInput.h"
 #include "views/UMessageBoxes.h"
 
 namespace {
 
-// UserRegType: registration on the dealer's web page.
-constexpr std::int32_t kRegisterOnWebPage = 1;
 // The account kind of a practice account.
 constexpr std::int32_t kPracticeAccount = 0;
 
@@ -197,12 +196,12 @@ bool ShowRegistration(TTerminalContext& context, TClientTrading& trading, const 
   return !accountNo.empty();
 }
 
-bool OpenRegistration(TTerminalContext& context, TClientTrading& trading, const TPrepareRegistration& prepare,
-                      std::string& accountNo, QWidget* parent) {
-  accountNo.clear();
-  if (context.Distribution && context.Distribution->UserRegType == kRegisterOnWebPage) {
-    OpenURL(context.Distribution->UserRegUrl);
-    return false;
-  }
-  return ShowRegistration(context, trading, prepare, accountNo, parent);
+TRegistrationLink::TRegistrationLink(TAppDM& dm) {
+  TfrmLoginX::RegistrationDialog() = [&dm](QWidget* owner, std::string& newCustId) {
+    return ShowRegistration(
+        dm.Context(), *dm.Trading, [&dm](std::string& error) { return dm.PrepareRegistration(error); }, newCustId,
+        owner);
+  };
 }
+
+TRegistrationLink::~TRegistrationLink() { TfrmLoginX::RegistrationDialog() = nullptr; }

@@ -61,10 +61,16 @@ class TfrmCustRegister : public TfrmBaseDlgEx {
 bool ShowRegistration(TTerminalContext& context, TClientTrading& trading, const TPrepareRegistration& prepare,
                       std::string& accountNo, QWidget* parent = nullptr);
 
-// The login dialog's registration link: with the distribution's UserRegType 1 the dealer's
-// registration page opens in the desktop's browser (false); otherwise ShowRegistration.
-bool OpenRegistration(TTerminalContext& context, TClientTrading& trading, const TPrepareRegistration& prepare,
-                      std::string& accountNo, QWidget* parent = nullptr);
+class TAppDM;
+// For its lifetime the login dialog's registration link opens this dialog on the data module's
+// trading component, prepared by the data module (the link's own rule picks the web page).
+class TRegistrationLink {
+ public:
+  explicit TRegistrationLink(TAppDM& dm);
+  ~TRegistrationLink();
+  TRegistrationLink(const TRegistrationLink&) = delete;
+  TRegistrationLink& operator=(const TRegistrationLink&) = delete;
+};
 
 // A resource text with each "%s" replaced by the next argument, in order; other "%" stay.
 // Resource texts come from a language file, so they never reach printf.

@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include "app/UAppDM.h"
+#include "app/UCustRegister.h"
 #include "core/ToolsUtils.h"
 #include "core/UClientConfig.h"
 #include "core/UGbk.h"
@@ -153,7 +154,7 @@ void TfrmLoginX::BuildTitle(QWidget* title) {
 void TfrmLoginX::BuildMainPanel() {
   Shader1 = Panel(this, "Shader1", kPanelFrom, kPanelTo);
   auto* grid = new QGridLayout(Shader1);
-  grid->setContentsMargins(90, 14, 90, 12);
+  grid->setContentsMargins(56, 14, 56, 12);
   grid->setHorizontalSpacing(10);
   grid->setVerticalSpacing(8);
   Label2 = Caption(Shader1, "Label2", QStringLiteral("选择语言"));
@@ -191,6 +192,7 @@ void TfrmLoginX::BuildMainPanel() {
   remember->addWidget(chbRemind);
   remember->addWidget(Label12);
   remember->addStretch(1);
+  remember->addSpacing(8);
   remember->addWidget(Label4);
   grid->addLayout(remember, row++, 1);
 
@@ -339,6 +341,13 @@ void TfrmLoginX::cmblanguageChange() {
   cmbtype->setItemText(0, Gbk(resources.GetRes("", "PRACTICE", Utf8ToGbk("模拟账户"))));
   cmbtype->setItemText(1, Gbk(resources.GetRes("", "LIVE", Utf8ToGbk("真实帐号"))));
   cmbtype->setCurrentIndex(type);
+  // The network lines and the automatic server choice read in the same language.
+  const std::string scope = objectName().toStdString();
+  const char* lines[][2] = {{"NetAuto", "自动选择"}, {"NetLine1", "电信线路"}, {"NetLine2", "联通线路"}};
+  for (int i = 0; i < cmbNet->count() && i < 3; ++i) {
+    cmbNet->setItemText(i, Gbk(resources.GetRes(scope, lines[i][0], Utf8ToGbk(lines[i][1]))));
+  }
+  if (cmbServer->count() > 0) cmbServer->setItemText(0, cmbNet->itemText(0));
 }
 
 void TfrmLoginX::Fail(const std::string& text, QWidget* focus) {
@@ -393,6 +402,7 @@ void TfrmLoginX::BitBtn4Click() {
   std::int32_t line = cmbNet->currentIndex();
   std::int32_t serverIndex = cmbServer->currentIndex();
   std::string error;
+  closed_ = false;
   const bool loggedIn = dm_.LoginUser(user, password, static_cast<std::uint8_t>(cmbtype->currentIndex()), line,
                                       serverIndex, error);
   if (line >= 0 && line < cmbNet->count()) cmbNet->setCurrentIndex(line);
@@ -418,6 +428,7 @@ void TfrmLoginX::BitBtn4Click() {
       },
       [this](TAppDM*, int step) { ProgressBar1->setValue(step); },
       [this](TAppDM*) { ProgressBar1->hide(); });
+  if (closed_) return;  // closed while the login ran
   if (loaded) {
     accept();
     return;
@@ -434,12 +445,16 @@ void TfrmLoginX::BitBtn1Click() {
 
 void TfrmLoginX::Label4Click() {
   const TSoftDistribution& d = *dm_.Distribution;
-  if (d.UserRegType == 1 || !RegistrationDialog()) {
+  if (d.UserRegType == 1) {
     OpenURL(d.UserRegUrl);
     return;
   }
   std::string custId;
-  const bool created = RegistrationDialog()(this, custId);
+  const bool created =
+      RegistrationDialog()
+          ? RegistrationDialog()(this, custId)
+          : ShowRegistration(dm_.Context(), *dm_.Trading,
+                             [this](std::string& errorText) { return dm_.PrepareRegistration(errorText); }, custId, this);
   if (created) {
     cmbtype->setCurrentIndex(0);
     edtPwd->setText(Gbk(custId));  // a new account's first password is its id
@@ -450,6 +465,11 @@ void TfrmLoginX::Label4Click() {
 void TfrmLoginX::lblHomePageClick() { OpenURL(dm_.Distribution->CompHomepage); }
 
 void TfrmLoginX::Image2Click() { reject(); }
+
+void TfrmLoginX::reject() {
+  closed_ = true;
+  QDialog::reject();
+}
 
 bool TfrmLoginX::IsCaptionHit(const QPoint& pos) const {
   const QRect bar(Shape1->mapTo(this, QPoint(0, 0)), Shape1->size());

@@ -36,8 +36,8 @@ inline constexpr int kNetworkPanelHeight = 108;
 class TfrmLoginX : public QDialog {
   Q_OBJECT
  public:
-  // Runs the practice-account registration; true with the new account id when one was made.
-  // Unset: the registration page UserRegUrl opens in the browser.
+  // Replaces the practice-account registration dialog (tests); true with the new account id
+  // when one was made. Unset: the registration dialog runs.
   using TRegistrationDialog = std::function<bool(QWidget* owner, std::string& newCustId)>;
   static TRegistrationDialog& RegistrationDialog();
 
@@ -55,6 +55,8 @@ class TfrmLoginX : public QDialog {
   void Label4Click();
   void lblHomePageClick();
   void Image2Click();
+  // Esc and the close image: a login still under way then ends without opening the terminal.
+  void reject() override;
   // The title bar drags: inside Shape1, outside Image2 enlarged by one pixel.
   bool IsCaptionHit(const QPoint& pos) const;
 
@@ -115,4 +117,5 @@ class TfrmLoginX : public QDialog {
   QWidget* title_ = nullptr;
   QPoint dragOffset_;
   bool dragging_ = false;
+  bool closed_ = false;
 };

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/UAppDM.h"
+#include "app/UCustRegister.h"
 #include "app/ULoginX.h"
 #include "app/UTerminalApplication.h"
 #include "core/ToolsUtils.h"
@@ -74,6 +75,7 @@ int RunTerminal(TTerminalApplication& app) {
   SubstituteFonts();
   auto dm = std::make_unique<TAppDM>();
   AppDM = dm.get();
+  const TRegistrationLink registration(*dm);
   QWidget* mainWindow = nullptr;
   bool loggedIn = false;
   {

@@ -27,10 +27,10 @@ constexpr int kRefreshDelayMs = 300;
 TfrmStatementPreview::TfrmStatementPreview(const TStatementReport& report, QWidget* parent)
     : QPrintPreviewDialog(parent), report_(report) {
   setObjectName(QStringLiteral("frmStatementPreview"));
-  setWindowTitle(QStringLiteral("客户报表"));
+  setWindowTitle(QString::fromStdString(report.Title));
   std::string error;
   report_.BuildDocument(document_, error);
-  connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { document_.print(printer); });
+  connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { PaintPages(document_, *printer); });
   if (auto* toolBar = findChild<QToolBar*>()) {
     toolBar->addSeparator();
     QAction* pdf = toolBar->addAction(QStringLiteral("Save as PDF"));
@@ -61,7 +61,7 @@ TfrmReportDesigner::TfrmReportDesigner(TStatementReport& report, QWidget* parent
       lblError_(new QLabel(this)),
       refreshTimer_(new QTimer(this)) {
   setObjectName(QStringLiteral("frmReportDesigner"));
-  setWindowTitle(QStringLiteral("报表设计"));
+  setWindowTitle(QStringLiteral("报表设计 - ") + QString::fromStdString(report.Title));
   memLayout_->setObjectName(QStringLiteral("memLayout"));
   brwPreview_->setObjectName(QStringLiteral("brwPreview"));
   lblError_->setObjectName(QStringLiteral("lblError"));

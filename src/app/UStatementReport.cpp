@@ -1,6 +1,8 @@
 #include "app/UStatementReport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QPainter>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -62,6 +64,9 @@ std::string PlainText(const TField& field) {
 }
 
 class TReportTooLarge {};
+
+constexpr qreal kPageMarginMm = 12.0;
+constexpr qreal kFooterInches = 0.3;
 
 }  // namespace
 
@@ -385,14 +390,40 @@ bool TStatementReport::BuildDocument(QTextDocument& document, std::string& error
 bool TStatementReport::BuildDocument(const std::string& layout, QTextDocument& document, std::string& error) const {
   std::string html;
   const bool ok = RenderHtml(layout, html, error);
+  // Nobody edits a statement: recording its construction for undo only costs time.
+  document.setUndoRedoEnabled(false);
   document.setHtml(QString::fromUtf8(ok ? html : ErrorPage(error)));
   return ok;
+}
+
+void PaintPages(QTextDocument& document, QPagedPaintDevice& device) {
+  QPainter painter(&device);
+  if (!painter.isActive()) return;
+  document.documentLayout()->setPaintDevice(&device);
+  const qreal footer = device.logicalDpiY() * kFooterInches;
+  const QSizeF body(device.width(), device.height() - footer);
+  document.setPageSize(body);
+  const int pages = document.pageCount();
+  painter.setFont(QFont(QStringLiteral("Arial"), 7));
+  for (int page = 0; page < pages; ++page) {
+    if (page > 0) device.newPage();
+    painter.save();
+    const QRectF clip(0, page * body.height(), body.width(), body.height());
+    painter.translate(0, -clip.top());
+    painter.setClipRect(clip);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = clip;
+    document.documentLayout()->draw(&painter, context);
+    painter.restore();
+    painter.drawText(QRectF(0, body.height(), body.width(), footer), Qt::AlignRight | Qt::AlignBottom,
+                     QStringLiteral("%1 / %2").arg(page + 1).arg(pages));
+  }
 }
 
 bool TStatementReport::PrintTo(QPagedPaintDevice& device, std::string& error) const {
   QTextDocument document;
   const bool ok = BuildDocument(document, error);
-  document.print(&device);
+  PaintPages(document, device);
   return ok;
 }
 
@@ -406,6 +437,8 @@ bool TStatementReport::SavePdf(const QString& fileName, std::string& error) cons
   {
     QPdfWriter writer(&file);
     writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(kPageMarginMm, kPageMarginMm, kPageMarginMm, kPageMarginMm),
+                          QPageLayout::Millimeter);
     writer.setResolution(300);
     writer.setTitle(QStringLiteral("Statement"));
     ok = PrintTo(writer, error);

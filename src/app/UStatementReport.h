@@ -35,10 +35,16 @@ std::string FormatMoney(double value);
 // Decimals of a price by its pip: 4 for 0.0001, 2 for 0.01, 1 for 0.1, otherwise 4.
 int PriceDecimalsOfUnit(double dUnit);
 
+// Lays the document out on the device's pages and paints them, numbered at the foot. Cheaper
+// than QTextDocument::print, which copies the document first.
+void PaintPages(QTextDocument& document, QPagedPaintDevice& device);
+
 class TStatementReport {
  public:
   // The layout in use: the module's built-in one until a file is loaded.
   std::string Layout;
+  // The statement's name for window titles (UTF-8).
+  std::string Title = "客户报表";
   // The file the layout came from; the designer saves there. Empty for the built-in layout.
   std::string LayoutFileName;
 

@@ -38,14 +38,16 @@ TStatements::TStatements(TTerminalContext& context, QWidget* parent) : context_(
 }
 
 void TStatements::PrintAccountStatement(TDateTime start, TDateTime end) {
-  Print(TStatementKind::Account, kAccountLayoutFile, start, end);
+  Print(TStatementKind::Account, kAccountLayoutFile, "客户报表", start, end);
 }
 
 void TStatements::PrintActivityStatement(TDateTime start, TDateTime end) {
-  Print(TStatementKind::Activity, kActivityLayoutFile, start, end);
+  Print(TStatementKind::Activity, kActivityLayoutFile, "活动报表", start, end);
 }
 
-void TStatements::Print(TStatementKind kind, const char* layoutFile, TDateTime start, TDateTime end) {
+void TStatements::Print(TStatementKind kind, const char* layoutFile, const char* title, TDateTime start,
+                        TDateTime end) {
+  report_.Title = title;
   const TStatementTables tables = BuildStatementTables(kind, context_, start, end);
   const std::string fileName = JoinPath({ProgramFolder(), layoutFile});
   if (QFileInfo::exists(QString::fromStdString(fileName))) {

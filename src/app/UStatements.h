@@ -33,7 +33,8 @@ class TStatements {
   std::function<void(TStatementReport& report, bool designer)> OnShow;
 
  private:
-  void Print(TStatementKind kind, const char* layoutFile, TDateTime start, TDateTime end);
+  // title: UTF-8.
+  void Print(TStatementKind kind, const char* layoutFile, const char* title, TDateTime start, TDateTime end);
 
   TTerminalContext& context_;
   QWidget* parent_;

@@ -14,16 +14,19 @@ bool StatusLineIsRed(double marginLevel, double forceSell) {
   return marginLevel != 0.0 && marginLevel < forceSell + kStatusLineWarnMargin;
 }
 
-QString StatusLineText(const TCustomerItem& customer) {
-  return QStringLiteral("账户 %1    余额 %2    净值 %3    浮动盈亏 %4    可用预付款 %5    已用预付款 %6    风险率 %7")
-      .arg(GbkToQString(customer.CustId), Amount(customer.Balance), Amount(customer.Equity),
+QString DefaultStatusLineFormat() {
+  return QStringLiteral("账户 %1    余额 %2    净值 %3    浮动盈亏 %4    可用预付款 %5    已用预付款 %6    风险率 %7");
+}
+
+QString StatusLineText(const TCustomerItem& customer, const QString& format) {
+  return QString(format).arg(GbkToQString(customer.CustId), Amount(customer.Balance), Amount(customer.Equity),
            Amount(customer.MTMpl), Amount(customer.usblMrg), Amount(customer.usedMrg),
            Amount(customer.MarginLevel()) + QStringLiteral("%"));
 }
 
-QString StatusLineMarkup(const TCustomerItem& customer, double forceSell) {
+QString StatusLineMarkup(const TCustomerItem& customer, double forceSell, const QString& format) {
   // The account number comes from the server: it must not turn into markup.
-  QString line = StatusLineText(customer).toHtmlEscaped();
+  QString line = StatusLineText(customer, format).toHtmlEscaped();
   line.replace(QStringLiteral("    "), QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;"));
   if (StatusLineIsRed(customer.MarginLevel(), forceSell)) {
     return QStringLiteral("<font color=\"#FF0000\">") + line + QStringLiteral("</font>");

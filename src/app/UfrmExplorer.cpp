@@ -22,9 +22,16 @@
 #include <QVBoxLayout>
 #include <chrono>
 
+#include "app/UAbout.h"
+#include "app/UAccountDlgX.h"
+#include "app/UAccountPwd.h"
+#include "app/UAccountRpt.h"
 #include "app/UAppDM.h"
-#include "app/UExplorerChartArea.h"
+#include "app/UBroadcastDlg.h"
+#include "app/UCustFundInOut.h"
+#include "app/UStatements.h"
 #include "app/UDesktopTools.h"
+#include "app/UExplorerChartArea.h"
 #include "app/UExplorerLayout.h"
 #include "app/UPaymentPages.h"
 #include "app/UStaleQuoteGrid.h"
@@ -43,7 +50,9 @@
 #include "net/UTerminalContext.h"
 #include "views/ULocalizeForm.h"
 #include "views/UMessageBoxes.h"
+#include "views/UOrderNewDlgEx.h"
 #include "views/UOrderReceipt.h"
+#include "views/UOrderSellDlgEx.h"
 #include "views/UQJAccountInfoGrid.h"
 #include "views/UQJHistOrderGrid.h"
 #include "views/UQJOrderGridS.h"
@@ -97,6 +106,7 @@ TfrmExplorer::TfrmExplorer(TAppDM& dm, QWidget* parent) : QMainWindow(parent), d
   // A dealer without a custody page hides its entry.
   if (context_.Distribution == nullptr || context_.Distribution->TradeHost5B.empty()) miPay2_->setVisible(false);
   if (context_.Resources) LocalizeForm(*context_.Resources, this);
+  LocalizeTexts();
   UpdateTitle();
 
   tickObserver_.OnTickUpdate = [this](TTickUpdateObserver*, const TQuoteRecord& quote) { HandleQuote(quote); };
@@ -111,6 +121,8 @@ TfrmExplorer::TfrmExplorer(TAppDM& dm, QWidget* parent) : QMainWindow(parent), d
   pmRate_->addAction(chartArea_->ChartAction());
   // The chart area of the window is created here, between the views and the broadcast window.
   // The broadcast window stays hidden until broadcasts arrive or the user asks for it.
+  broadcastDlg_ = new TfrmBroadcastDlg(context_, this);
+  broadcastDlg_->setObjectName(QStringLiteral("frmBroadcastDlg"));
 
   idleTimer_.setObjectName(QStringLiteral("Timer_Idle"));
   idleTimer_.setParent(this);
@@ -571,6 +583,17 @@ void TfrmExplorer::HandleQuote(const TQuoteRecord& quote) {
 
 // ---- Title and account line.
 
+void TfrmExplorer::LocalizeTexts() {
+  TSYSResources* resources = context_.Resources;
+  for (int i = 0; i < pgcTrade_->count(); ++i) {
+    const std::string name = pgcTrade_->widget(i)->objectName().toStdString();
+    pgcTrade_->setTabText(i, ExplorerText(resources, name.c_str(), pgcTrade_->tabText(i).toUtf8().constData()));
+  }
+  cmbProListType_->setItemText(0, ExplorerText(resources, "ProListType0", "产品列表"));
+  cmbProListType_->setItemText(1, ExplorerText(resources, "ProListType1", "产品格子"));
+  statusFormat_ = ExplorerText(resources, "StatusLine", DefaultStatusLineFormat().toUtf8().constData());
+}
+
 void TfrmExplorer::UpdateTitle() {
   const TCustomerItem* customer = context_.Customer;
   if (customer == nullptr) return;
@@ -596,7 +619,7 @@ void TfrmExplorer::UpdateStatusLine() {
 
 void TfrmExplorer::FlushStatusLine() {
   if (context_.Customer == nullptr) return;
-  const QString markup = ::StatusLineMarkup(*context_.Customer, ForceSellLevel());
+  const QString markup = ::StatusLineMarkup(*context_.Customer, ForceSellLevel(), statusFormat_);
   statusRed_ = StatusLineIsRed(context_.Customer->MarginLevel(), ForceSellLevel());
   if (markup == statusMarkup_) return;
   statusMarkup_ = markup;
@@ -683,17 +706,25 @@ std::string TfrmExplorer::FirstOpenBillId() const {
 void TfrmExplorer::ShowNewOrderDialog(const std::string& symbol, bool pendingPage) {
   TProductItem* product = context_.Products ? context_.Products->ProductBySymbol(symbol) : nullptr;
   if (product == nullptr || product->State != 1 || !health_.TradingPossible()) return;
-  WriteLog("New order dialog not available: " + symbol + (pendingPage ? " (pending)" : ""));
+  // The symbol is copied: a push may replace the product list while the dialog runs.
+  const std::string target = symbol;
+  TfrmOrderNewDlgEx dialog(context_, this);
+  if (pendingPage) dialog.ShowPendingOrder(target);
+  else dialog.ShowMarketOrder(target);
 }
 
 void TfrmExplorer::ShowCloseDialog(const std::string& billId) {
   if (!IsOpenPosition(billId) || !health_.TradingPossible()) return;
-  WriteLog("Close dialog not available: " + billId);
+  const std::string target = billId;
+  TfrmOrderSellDlgEx dialog(context_, this);
+  dialog.ShowCloseOrder(target);
 }
 
 void TfrmExplorer::ShowModifyDialog(const std::string& billId) {
   if (!IsOpenPosition(billId) || !health_.TradingPossible()) return;
-  WriteLog("Modify dialog not available: " + billId);
+  const std::string target = billId;
+  TfrmOrderSellDlgEx dialog(context_, this);
+  dialog.ShowModifyOrder(target);
 }
 
 void TfrmExplorer::ShowPendingDialog(const std::string& billId) {
@@ -764,22 +795,30 @@ void TfrmExplorer::TradeCloseAll() {
 
 void TfrmExplorer::AccountRefresh() { dm_.RefreshAccount(); }
 
-void TfrmExplorer::AccountInfo() { WriteLog("Account dialog not available"); }
+void TfrmExplorer::AccountInfo() { ShowAccountInfo(context_, this); }
 
-void TfrmExplorer::AccountPassword() { WriteLog("Password dialog not available"); }
+void TfrmExplorer::AccountPassword() { ShowChangePassword(context_, this); }
 
 void TfrmExplorer::AccountStatement(bool activity) {
-  WriteLog(activity ? "Activity statement not available" : "Customer statement not available");
+  TDateTime start = 0.0;
+  TDateTime end = 0.0;
+  if (!AskStatementPeriod(context_, start, end, this) || forcedExit_) return;
+  TStatements statements(context_, this);
+  if (OnShowStatement) statements.OnShow = OnShowStatement;
+  if (activity) statements.PrintActivityStatement(start, end);
+  else statements.PrintAccountStatement(start, end);
 }
 
-void TfrmExplorer::SysMessages() { WriteLog("Broadcast window not available"); }
+void TfrmExplorer::SysMessages() {
+  if (broadcastDlg_) broadcastDlg_->ShowBroadcasts();
+}
 
-void TfrmExplorer::SysAbout() { WriteLog("About box not available"); }
+void TfrmExplorer::SysAbout() { ShowAbout(context_, this); }
 
 void TfrmExplorer::OpenPaymentPage(const TPaymentTarget& target) {
   switch (target.Kind) {
     case TPaymentKind::None: return;
-    case TPaymentKind::FundDialog: WriteLog("Fund window not available: " + target.Address); return;
+    case TPaymentKind::FundDialog: ShowPaymentPage(context_, target.Address, this); return;
     case TPaymentKind::UrlOpener:
       if (IsWebAddress(NormalizeURL(target.Address))) {
         OpenURL(target.Address);

@@ -30,6 +30,8 @@ class TQJPendOrderGridS;
 class TQJRSSNewsGrid;
 class TQJRatePanel;
 class TStaleQuoteGrid;
+class TStatementReport;
+class TfrmBroadcastDlg;
 class TAppDM;
 struct TPaymentTarget;
 struct TQuoteRecord;
@@ -72,6 +74,7 @@ class TfrmExplorer : public QMainWindow {
   TQJAccountInfoGrid& AccountGrid() const { return *accountGrid_; }
   TQJRSSNewsGrid& NewsGrid() const { return *newsGrid_; }
   QTimer& IdleTimer() { return idleTimer_; }
+  TfrmBroadcastDlg& BroadcastDlg() const { return *broadcastDlg_; }
   TConnectionHealth& Health() { return health_; }
   QAction* Action(const char* name) const;
   // The markup the account line renders now (painted at most once a frame).
@@ -83,6 +86,8 @@ class TfrmExplorer : public QMainWindow {
   std::int64_t StaleQuoteMs = 60000;
   // Where the window's layout is kept between runs; empty: nowhere (tests).
   std::string LayoutFile;
+  // Shows a statement; empty: the preview (or the designer) runs modally. Tests record it.
+  std::function<void(TStatementReport& report, bool designer)> OnShowStatement;
   // Ends the program (every nested loop, modal dialogs included); tests record the call instead.
   std::function<void(int exitCode)> TerminateApplication = [](int exitCode) { QCoreApplication::exit(exitCode); };
 
@@ -101,6 +106,8 @@ class TfrmExplorer : public QMainWindow {
   void BindLinkEvents();
   void TimerIdle();
   void RefreshProducts();
+  // Texts LocalizeForm does not reach: tab captions, list entries, the account line's pattern.
+  void LocalizeTexts();
   void FlushStatusLine();
   void PlaceStatusButton();
   void ShowHealth();
@@ -169,6 +176,7 @@ class TfrmExplorer : public QMainWindow {
   TQJHistOrderGrid* histGrid_ = nullptr;
   TQJAccountInfoGrid* accountGrid_ = nullptr;
   TQJRSSNewsGrid* newsGrid_ = nullptr;
+  TfrmBroadcastDlg* broadcastDlg_ = nullptr;
 
   TTickUpdateObserver tickObserver_;
   TObserverRegistration tickRegistration_;
@@ -178,6 +186,7 @@ class TfrmExplorer : public QMainWindow {
   QTimer healthTimer_;
   bool statusRed_ = false;
   QString statusMarkup_;
+  QString statusFormat_;
 
   std::string selectedSymbol_;
   std::string selectedSymbolName_;

@@ -1,7 +1,6 @@
 #include "chart/EditFunc.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,12 +16,13 @@
 #include "chart/FlatGP.h"
 #include "chart/FormulaTestCompile.h"
 #include "core/UGbk.h"
+#include "core/USafeFile.h"
 #include "formula/FormulaText.h"
 #include "formula/gongsi.h"
 
 namespace {
 
-constexpr qint64 kMaxHelpFileSize = 1024 * 1024;
+constexpr std::uintmax_t kMaxHelpFileSize = 1024 * 1024;
 constexpr int kMaxHelpLines = 101;
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
@@ -39,9 +39,9 @@ std::string LineName(const std::string& line) {
 
 TStringList LoadFunctionHelp(const std::string& path) {
   const std::string file = path.empty() ? JoinPath({ProgramFolder(), "FuncHelp.txt"}) : path;
-  QFile help(QString::fromLocal8Bit(file.c_str()));
-  if (!help.open(QIODevice::ReadOnly) || help.size() > kMaxHelpFileSize) return {};
-  return SplitTextLines(help.read(kMaxHelpFileSize).toStdString());
+  std::string bytes;
+  if (ReadFileBounded(file, kMaxHelpFileSize, bytes) != TFileRead::Ok) return {};
+  return SplitTextLines(bytes);
 }
 
 TStringList FunctionHelp(const TStringList& help, const std::string& name) {

@@ -250,11 +250,7 @@ void TGP::SetQuanStyle(TQuanStyle value) {
   update();
 }
 
-void TGP::SetKStyle(TKStyple value) {
-  kStyle_ = value;
-  ApplyPaneFlags();
-  update();
-}
+void TGP::SetKStyle(TKStyple value) { SetPaneProperty(kStyle_, value); }
 
 void TGP::SetZhouQi(TWeekStyle value) {
   zhouQi_ = value;
@@ -270,47 +266,19 @@ void TGP::SetShowCursor(bool value) {
   update();
 }
 
-void TGP::SetShowHighLow(bool value) {
-  showHighLow_ = value;
-  ApplyPaneFlags();
-  update();
-}
+void TGP::SetShowHighLow(bool value) { SetPaneProperty(showHighLow_, value); }
 
-void TGP::SetShowBar3d(bool value) {
-  showBar3d_ = value;
-  ApplyPaneFlags();
-  update();
-}
+void TGP::SetShowBar3d(bool value) { SetPaneProperty(showBar3d_, value); }
 
-void TGP::SetShowTop(bool value) {
-  showTop_ = value;
-  ApplyPaneFlags();
-  update();
-}
+void TGP::SetShowTop(bool value) { SetPaneProperty(showTop_, value); }
 
-void TGP::SetShowBottom(bool value) {
-  showBottom_ = value;
-  ApplyPaneFlags();
-  update();
-}
+void TGP::SetShowBottom(bool value) { SetPaneProperty(showBottom_, value); }
 
-void TGP::SetHigh(bool value) {
-  high_ = value;
-  ApplyPaneFlags();
-  update();
-}
+void TGP::SetHigh(bool value) { SetPaneProperty(high_, value); }
 
-void TGP::SetLineColor(TColor value) {
-  lineColor_ = value;
-  ApplyPaneFlags();
-  update();
-}
+void TGP::SetLineColor(TColor value) { SetPaneProperty(lineColor_, value); }
 
-void TGP::SetChartColor(TColor value) {
-  color_ = value;
-  ApplyPaneFlags();
-  update();
-}
+void TGP::SetChartColor(TColor value) { SetPaneProperty(color_, value); }
 
 void TGP::SetFill(TColor color, TBackStyle style) {
   fillColor_ = color;
@@ -318,17 +286,9 @@ void TGP::SetFill(TColor color, TBackStyle style) {
   update();
 }
 
-void TGP::SetPrevClose(double value) {
-  prevClose_ = value;
-  ApplyPaneFlags();
-  update();
-}
+void TGP::SetPrevClose(double value) { SetPaneProperty(prevClose_, value); }
 
-void TGP::SetDigits(int value) {
-  digits_ = value;
-  ApplyPaneFlags();
-  update();
-}
+void TGP::SetDigits(int value) { SetPaneProperty(digits_, value); }
 
 void TGP::SetStock(const std::string& name, const std::string& label) {
   stkName_ = name;
@@ -668,7 +628,6 @@ void TGP::MoveKeyboardCursor(int step) {
   if (visibleBars_ > 0 && bar >= leftBar_ + visibleBars_) leftBar_ = bar - visibleBars_ + 1;
   // The layout must not pull the left bar back on the next paint.
   prevLeftBar_ = leftBar_;
-  keyboardBar_ = bar;
   SetShowCursor(true);
   keyboardBar_ = bar;
 }

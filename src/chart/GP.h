@@ -226,9 +226,11 @@ class TGP : public QWidget {
   void ScaleHeights(int oldHeight, int newHeight);
   int ChartHeight() const { return height(); }
   void ApplyPaneFlags();
-  template <typename F>
-  void ForEachPane(F&& apply) {
-    for (auto& pane : panes_) apply(*pane);
+  // Stores a property that every pane shows, hands it to the panes and repaints.
+  template <typename T>
+  void SetPaneProperty(T& member, T value) {
+    member = value;
+    ApplyPaneFlags();
     update();
   }
   void RunShownPanes();

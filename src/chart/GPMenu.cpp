@@ -236,10 +236,7 @@ bool TGP::EditPaneFormula(int pane) {
   // OK compiles into the pane; a text that does not compile keeps the editor open with the
   // reason, so nothing typed is lost.
   editor.OnAccept = [&target](const std::string& text, std::string& error) {
-    if (target.Compile(text)) {
-      target.TakeMessages();
-      return true;
-    }
+    if (target.Compile(text)) return true;
     error = target.Formula().LastError;
     return false;
   };

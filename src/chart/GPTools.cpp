@@ -1,6 +1,5 @@
 // The drawing tools of the chart (press, drag with a preview, release), and the stored
 // drawings as a file of their own.
-#include <QFile>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,7 +13,7 @@
 namespace {
 
 constexpr const char* kDrawingsMagic = "VorantChartDrawings 1";
-constexpr qint64 kMaxDrawingsFileSize = 4 * 1024 * 1024;
+constexpr std::uintmax_t kMaxDrawingsFileSize = 4 * 1024 * 1024;
 constexpr int kMaxDrawingsPerPane = 5000;
 constexpr std::size_t kMaxDrawingText = 1000;
 
@@ -267,17 +266,13 @@ bool TGP::SaveDrawings(const std::string& path, std::string& error) const {
 }
 
 bool TGP::LoadDrawings(const std::string& path, std::string& error) {
-  QFile file(QString::fromLocal8Bit(path.c_str()));
-  if (!file.open(QIODevice::ReadOnly)) {
-    error = "cannot read " + path;
-    return false;
+  std::string bytes;
+  switch (ReadFileBounded(path, kMaxDrawingsFileSize, bytes)) {
+    case TFileRead::Ok: break;
+    case TFileRead::TooLarge: error = path + " is too large for a drawings file"; return false;
+    default: error = "cannot read " + path; return false;
   }
-  if (file.size() > kMaxDrawingsFileSize) {
-    error = path + " is too large for a drawings file";
-    return false;
-  }
-  const QByteArray bytes = file.read(kMaxDrawingsFileSize + 1);
-  if (!DrawingsFromText(bytes.toStdString(), error)) {
+  if (!DrawingsFromText(bytes, error)) {
     error = path + ", " + error;
     return false;
   }

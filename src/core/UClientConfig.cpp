@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ToolsUtils.h"
 #include "core/UIniFile.h"
 #include "core/USerializer.h"
 
@@ -14,12 +15,8 @@ const char kUserListSection[] = "userlisg";
 const char kNetSection[] = "NetSetting";
 const char kUserPasswordKey[] = "userpassword";
 const char kProxyPasswordKey[] = "FirewallPassword";
-const char kKeyringService[] = "Vorant Trade System";
 
 }  // namespace
-
-TClientConfig::TClientConfig()
-    : ownedSecrets_(CreateDesktopSecretStore(kKeyringService)), secrets_(ownedSecrets_.get()) {}
 
 TClientConfig::TClientConfig(TSecretStore* secrets) : secrets_(secrets) {}
 

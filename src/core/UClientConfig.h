@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/ToolsUtils.h"
+#include "core/UTextHelpers.h"
 #include "core/UFieldTable.h"
 #include "core/USecretStore.h"
 
@@ -16,9 +16,8 @@ class TIniFile;
 
 class TClientConfig : public TPersistent {
  public:
-  // Secrets go to the desktop keyring.
-  TClientConfig();
-  // Secrets go to the given store (not owned); null keeps them for the session only.
+  // Secrets go to the given store (not owned; the terminal hands in the desktop keyring);
+  // null keeps them for the session only.
   explicit TClientConfig(TSecretStore* secrets);
   ~TClientConfig() override;
 
@@ -62,6 +61,5 @@ class TClientConfig : public TPersistent {
   std::string LoadSecret(const TIniFile& file, const char* section, const char* key);
   void SaveSecret(TIniFile& file, const char* section, const char* key, const std::string& value);
 
-  std::unique_ptr<TSecretStore> ownedSecrets_;
   TSecretStore* secrets_ = nullptr;
 };

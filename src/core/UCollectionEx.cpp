@@ -98,6 +98,12 @@ bool TCollectionItemEx::WriteToStream(TMemoryStream& stream) const {
   return serializer.WriteToStream(this, stream);
 }
 
+std::string RecordBytes(const TCollectionItemEx& item) {
+  TMemoryStream stream;
+  item.WriteToStream(stream);
+  return stream.Take();
+}
+
 bool TCollectionDBItem::WriteToDataSet(TMemDataSet* dataSet) const { return WriteFieldsToDataSet(*this, dataSet); }
 
 // ---- TCollectionEx

@@ -49,9 +49,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/ToolsUtils.h"
+#include "core/UDateTime.h"
 #include "core/UFieldTable.h"
 #include "core/UMemoryStream.h"
+#include "core/UTextHelpers.h"
 
 class TCollectionEx;
 class TMemDataSet;
@@ -96,6 +97,9 @@ class TCollectionItemEx : public TPersistent {
   // Not copied with the fields: a copy is another item.
   mutable std::shared_ptr<char> lifeToken_;
 };
+
+// One item's record as it is streamed (a request or push body, a file entry).
+std::string RecordBytes(const TCollectionItemEx& item);
 
 // A record kept by a window across a wait. Any nested wait (a request, a message box, a
 // modal dialog) may run a push that frees records; a raw item pointer must not outlive the

@@ -11,6 +11,10 @@ using TDateTime = double;
 constexpr double kUnixEpochDays = 25569.0;
 constexpr double kSecondsPerDay = 86400.0;
 
+// Days from 1970-01-01 of a proleptic Gregorian date. Months outside 1…12 roll over into the
+// years around; a day outside the month counts on from the month's first day.
+std::int64_t DaysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day);
+
 // The current local date-time.
 TDateTime Now();
 TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0,

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ToolsUtils.h"
+#include "core/UTextHelpers.h"
 
 class TIniFile {
  public:

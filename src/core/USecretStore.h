@@ -1,7 +1,7 @@
 #pragma once
 // Secrets (passwords the user asked the program to remember) are kept out of the clear-text
-// settings files: in the desktop keyring when the session offers one, otherwise nowhere.
-#include <memory>
+// settings files, in a store the program hands to the configuration: the terminal's is the
+// desktop keyring (app/UDesktopSecretStore); tools and tests keep them nowhere or in memory.
 #include <string>
 
 class TSecretStore {
@@ -14,7 +14,3 @@ class TSecretStore {
   virtual bool WriteSecret(const std::string& key, const std::string& value) = 0;
   virtual bool DeleteSecret(const std::string& key) = 0;
 };
-
-// The desktop keyring (Secret Service or KWallet on the session bus) under the given service
-// name; a store that keeps nothing when no keyring runs.
-std::unique_ptr<TSecretStore> CreateDesktopSecretStore(const std::string& service);

@@ -7,3 +7,7 @@
 
 // Handler of a built-in (lower-case name), or null for a reserved or unknown name.
 TFuncHandler BuiltinHandler(const std::string& name);
+// Every name of the handler tables (the Builtins*.cpp families), in table order. They must be
+// exactly the names the function table registers with a handler (Funclist.cpp); a test ties
+// the two lists.
+TStringList BuiltinHandlerNames();

@@ -222,7 +222,8 @@ bool WindowCall(TGS& owner, std::string& target, const std::string&, const TFunc
   return true;
 }
 
-// The handlers of one family, by lower-case name.
+// The handlers of one family, by lower-case name. Together the families hold exactly the
+// names the function table registers with a handler (Funclist.cpp); a test ties the lists.
 using THandlerTable = std::vector<std::pair<const char*, TFuncHandler>>;
 const THandlerTable& SmoothingHandlers();
 const THandlerTable& WindowHandlers();

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/UGbk.h"
+#include "formula/FormulaLine.h"
 #include "formula/FormulaText.h"
 #include "formula/FuncStr.h"
 
@@ -51,10 +52,7 @@ std::string Compact(const std::string& line) {
 }
 
 std::string ReplaceWordOperators(std::string line) {
-  static const std::pair<const char*, const char*> kWords[] = {
-      {")and ", ")&"}, {")and( ", ")&("}, {" and ", "&"},
-      {")or ", ")|"},  {")or(", ")|("},   {" or ", "|"}};
-  for (const auto& [word, op] : kWords) line = ReplaceAllText(line, word, op, true);
+  for (const auto& [word, op] : kWordOperators) line = ReplaceAllText(line, std::string(word), std::string(op), true);
   return line;
 }
 
@@ -74,30 +72,9 @@ void RestoreLiteral(std::string& text, const std::string& literal) {
   if (!literal.empty()) text = ReplaceAllText(text, kLiteralPlaceholder, literal, false);
 }
 
-// Position and length of the assignment operator: the first ":=", else ":", else "=";
-// a "=" that ends "<=" or ">=" is none. npos when there is none.
-std::size_t FindAssignment(const std::string& text, std::size_t& length) {
-  std::size_t pos = text.find(":=");
-  length = 2;
-  if (pos == std::string::npos) {
-    pos = text.find(':');
-    length = 1;
-  }
-  if (pos == std::string::npos) pos = text.find('=');
-  if (pos != std::string::npos && text[pos] == '=' && pos > 0 &&
-      (text[pos - 1] == '<' || text[pos - 1] == '>')) {
-    return std::string::npos;
-  }
-  return pos;
-}
-
-// Cuts the attribute part off an expression: the leftmost "," after the last ")" starts it.
+// Cuts the attribute part, its "," included, off an expression.
 std::string CutAttributes(std::string& expression) {
-  std::size_t comma = std::string::npos;
-  for (std::size_t i = expression.size(); i-- > 0;) {
-    if (expression[i] == ')') break;
-    if (expression[i] == ',') comma = i;
-  }
+  const std::size_t comma = FindAttributes(expression);
   if (comma == std::string::npos) return {};
   std::string attributes = expression.substr(comma);
   expression.erase(comma);
@@ -134,18 +111,16 @@ TStringList Tokenize(const std::string& expression) {
   for (std::size_t i = 0; i < expression.size(); ++i) {
     const char c = expression[i];
     if (c == '\'') quoted = !quoted;
-    if (quoted || !TFormulaCompiler::IsOperatorChar(c) || (c == '-' && afterOperator)) {
+    if (quoted || !IsOperatorChar(c) || (c == '-' && afterOperator)) {
       operand += c;
       afterOperator = false;
       continue;
     }
     tokens.push_back(operand);
     operand.clear();
-    if ((c == '<' || c == '>') && i + 1 < expression.size() && expression[i + 1] == '=') {
-      tokens.push_back(expression.substr(i++, 2));
-    } else {
-      tokens.push_back(std::string(1, c));
-    }
+    const std::size_t length = OperatorLength(expression, i);
+    tokens.push_back(expression.substr(i, length));
+    i += length - 1;
     afterOperator = true;
   }
   if (!operand.empty()) tokens.push_back(operand);
@@ -364,7 +339,7 @@ bool TFormulaCompiler::ReduceExpression(const std::string& statement,
     tokens[j - 1] = temporary;
   };
   // Left to right over one precedence level.
-  const auto leftToRight = [&](const char* first, const char* second) {
+  const auto leftToRight = [&](std::string_view first, std::string_view second) {
     std::size_t j = 1;
     while (tokens.size() > 3 && j < tokens.size()) {
       if (tokens[j] == first || tokens[j] == second) {
@@ -376,9 +351,7 @@ bool TFormulaCompiler::ReduceExpression(const std::string& statement,
   };
   leftToRight("*", "/");
   leftToRight("+", "-");
-  static const char* const kRemaining[] = {"*", "/", "+", "-", "^", "<",
-                                           "<=", ">=", ">", "=", "|", "&"};
-  for (const char* op : kRemaining) {
+  for (const auto& [op, kind] : kReductionOrder) {
     bool found = true;
     while (tokens.size() > 3 && found) {
       found = false;
@@ -420,16 +393,6 @@ std::string TFormulaCompiler::SplitField(const std::string& text, char separator
   return fields[static_cast<std::size_t>(k) - 1];
 }
 
-bool TFormulaCompiler::IsOperatorChar(char c) {
-  switch (c) {
-    case '&': case '*': case '+': case '-': case '/':
-    case '<': case '=': case '>': case '^': case '|':
-      return true;
-    default:
-      return false;
-  }
-}
-
 int TFormulaCompiler::CountOperators(const std::string& text) {
   int count = 0;
   bool quoted = false;
@@ -438,7 +401,7 @@ int TFormulaCompiler::CountOperators(const std::string& text) {
     if (c == '\'') quoted = !quoted;
     if (quoted || !IsOperatorChar(c)) continue;
     if (c == '-' && i > 0 && (text[i - 1] == '(' || text[i - 1] == ',')) continue;
-    if ((c == '<' || c == '>') && i + 1 < text.size() && text[i + 1] == '=') ++i;
+    i += OperatorLength(text, i) - 1;
     ++count;
   }
   return count;

@@ -56,8 +56,6 @@ class TFormulaCompiler {
   // Operators outside quotes: "<=" and ">=" count once; a "-" right after "(" or "," is a
   // sign and does not count.
   static int CountOperators(const std::string& text);
-  // True for the ten operator characters & * + - / < = > ^ |.
-  static bool IsOperatorChar(char c);
 
  protected:
   // Discards the program: the base empties the source, the compiled lines and FormulaFile.

@@ -44,6 +44,7 @@ const std::vector<TBuiltinName>& BuiltinRegistrationList() {
         "IndexH", "IndexL", "IndexO", "IndexV", "capital", "totalcapital", "advance",
         "decline", "h", "l", "o", "c", "v", "high", "low", "open", "close", "vol", "amount",
         "year", "month", "day", "week", "hour", "minute", "fromopen"};
+    // Exactly the names of the handler tables in Builtins*.cpp; a test ties the two lists.
     static const char* const kWithHandler[] = {
         "barslastcount", "rgb", "exist", "downnday", "upnday", "nday", "every", "const",
         "refdate", "finance", "dynainfo", "ema", "wma", "xma", "expma", "hhv", "llv", "ma",

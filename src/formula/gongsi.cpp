@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <fstream>
 
+#include "core/UDateTime.h"
 #include "core/UGbk.h"
 #include "core/USafeFile.h"
 #include "formula/Builtins.h"
 #include "formula/BuiltinsSupport.h"
+#include "formula/FormulaLine.h"
 #include "formula/FormulaText.h"
 #include "formula/RawData.h"
 
@@ -20,22 +22,6 @@ const std::string& OverflowText() {
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
-}
-
-// Days from 1970-01-01 of a proleptic Gregorian date; months outside 1…12 roll over.
-long long DaysFromCivil(long long year, long long month, long long day) {
-  year += (month - 1) / 12;
-  month = (month - 1) % 12 + 1;
-  if (month <= 0) {
-    month += 12;
-    --year;
-  }
-  year -= month <= 2 ? 1 : 0;
-  const long long era = (year >= 0 ? year : year - 399) / 400;
-  const long long yearOfEra = year - era * 400;
-  const long long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
 }
 
 // A date value YYYYMMDD (or a time value hhnn) as a whole number; absurd values are held
@@ -53,25 +39,6 @@ bool ParseDecimal(std::string_view text, double& value) {
   const auto result = std::from_chars(text.data(), end, value, std::chars_format::fixed);
   return result.ec == std::errc() && result.ptr == end;
 }
-
-struct TNamedColor {
-  const char* Name;
-  std::uint32_t Value;
-};
-constexpr TNamedColor kColors[] = {
-    {"COLORBLACK", 0x000000},        {"COLORBLUE", 0xFF0000},        {"COLORGREEN", 0x00FF00},
-    {"COLORCYAN", 0xFFFF00},         {"COLORRED", 0x0000FF},         {"COLORMAGENTA", 0xFF00FF},
-    {"COLORBROWN", 0x000080},        {"COLORLIGHTGRAY", 0xC0C0C0},   {"COLORGRAY", 0x808080},
-    {"COLORLIGHTBLUE", 0x800000},    {"COLORLIGHTGREEN", 0x008000},  {"COLORLIGHTCYAN", 0x808000},
-    {"COLORLIGHTRED", 0x000080},     {"COLORLIGHTMAGENTA", 0x800080}, {"COLORYELLOW", 0x00FFFF},
-    {"COLORWHITE", 0xFFFFFF}};
-constexpr std::uint32_t kWhite = 0xFFFFFF;
-
-const char* const kAutoColors[] = {"colorwhite", "coloryellow", "colormagenta",
-                                   "colorgreen", "colorgray",   "colorblue"};
-
-// Operators of an operation line, in the order they are looked for.
-const char* const kOperators[] = {">=", "<=", "+", "*", "/", "<", ">", "=", "|", "&", "-"};
 
 }  // namespace
 
@@ -160,31 +127,16 @@ int TGS::Run() {
   return lineCount;
 }
 
-std::string TGS::NextAutoColor() {
-  const std::string color = kAutoColors[autoColor_];
-  autoColor_ = (autoColor_ + 1) % static_cast<int>(std::size(kAutoColors));
-  return color;
-}
+std::string TGS::NextAutoColor() { return AutoColor(autoColor_++); }
 
 bool TGS::RunLine(int index) {
   std::string line = AsciiLowerCase(Trim(CompiledLines[static_cast<std::size_t>(index)]));
   if (line.empty() || line[0] == '#' || line[0] == '*' || line[0] == '{') return true;
 
-  // Target: ":=", else ":", else "=" (not the "=" of "<=" or ">=").
   std::string target, expression;
-  bool outputLine = false;
-  std::size_t op = line.find(":=");
-  std::size_t opLength = 2;
-  if (op == std::string::npos) {
-    op = line.find(':');
-    opLength = 1;
-    outputLine = op != std::string::npos;
-  }
-  if (op == std::string::npos) {
-    op = line.find('=');
-    if (op != std::string::npos && op > 0 && (line[op - 1] == '<' || line[op - 1] == '>'))
-      op = std::string::npos;
-  }
+  std::size_t opLength = 0;
+  const std::size_t op = FindAssignment(line, opLength);
+  const bool outputLine = op != std::string::npos && line[op] == ':' && opLength == 1;
   if (op != std::string::npos) {
     target = line.substr(0, op);
     expression = line.substr(op + opLength);
@@ -192,11 +144,8 @@ bool TGS::RunLine(int index) {
     expression = line;
   }
 
-  // Attributes: from the first "," after the last ")".
   std::string attributes;
-  const std::size_t lastClose = expression.rfind(')');
-  const std::size_t comma =
-      expression.find(',', lastClose == std::string::npos ? 0 : lastClose + 1);
+  const std::size_t comma = FindAttributes(expression);
   if (comma != std::string::npos) {
     attributes = expression.substr(comma + 1);
     expression.erase(comma);
@@ -247,8 +196,7 @@ bool TGS::RunLine(int index) {
 
   // An operation: the first operator of the list that occurs (a "-" that only signs a
   // number is no operator).
-  for (const char* opText : kOperators) {
-    const std::string_view opView(opText);
+  for (const auto& [opView, kind] : kEvaluationOrder) {
     std::size_t at = expression.find(opView, opView == "-" ? 1 : 0);
     if (at == std::string::npos && opView == "-" && !expression.empty() && expression[0] == '-') {
       double number = 0.0;
@@ -256,8 +204,7 @@ bool TGS::RunLine(int index) {
     }
     if (at == std::string::npos) continue;
     ensureTarget();
-    if (Operate(target, expression.substr(0, at), expression.substr(at + opView.size()),
-                std::string(opView)))
+    if (Operate(target, expression.substr(0, at), expression.substr(at + opView.size()), kind))
       return true;
     const std::string message = Utf8ToGbk("第") + std::to_string(index + 1) +
                                 Utf8ToGbk("行发现错误:") +
@@ -330,7 +277,7 @@ Tbian* TGS::DerivedSeries(const std::string& name) {
     result = &results_.Add(name, 0);
   }
   result->SetCount(source->Count);
-  static const long long kDayZero = DaysFromCivil(1990, 12, 19);
+  static const std::int64_t kDayZero = DaysFromCivil(1990, 12, 19);
   for (int i = 0; i < source->Count; ++i) {
     const long long whole = WholeValue(source->Values[static_cast<std::size_t>(i)]);
     const long long year = whole / 10000, month = whole / 100 % 100, day = whole % 100;
@@ -404,8 +351,7 @@ Tbian* TGS::ResultSeries(std::string_view name, int count) {
   return &results_.Add(key, count);
 }
 
-bool TGS::Operate(const std::string& target, const std::string& a, const std::string& b,
-                  const std::string& op) {
+bool TGS::Operate(const std::string& target, const std::string& a, const std::string& b, TBinaryOp op) {
   builtins::TOperand left, right;
   for (auto [text, operand] : {std::pair{&a, &left}, std::pair{&b, &right}}) {
     if (const Tbian* series = ResolveSeries(*text))
@@ -420,25 +366,30 @@ bool TGS::Operate(const std::string& target, const std::string& a, const std::st
   auto apply = [&](auto f) { builtins::ForEachBar(n, r, left, right, f); };
   using builtins::Finite;
   using builtins::TruncInt64;
-  if (op == "+") apply([](double x, double y) { return Finite(x + y); });
-  else if (op == "-") apply([](double x, double y) { return Finite(x - y); });
-  else if (op == "*") apply([](double x, double y) { return Finite(x * y); });
-  else if (op == "/")
-    apply([](double x, double y) {
-      const double quotient = x / y;  // divided unconditionally, so the loop vectorizes
-      return y == 0.0 ? 0.0 : Finite(quotient);
-    });
-  else if (op == ">") apply([](double x, double y) { return x > y ? 1.0 : 0.0; });
-  else if (op == ">=") apply([](double x, double y) { return x >= y ? 1.0 : 0.0; });
-  else if (op == "<") apply([](double x, double y) { return x < y ? 1.0 : 0.0; });
-  else if (op == "<=") apply([](double x, double y) { return x <= y ? 1.0 : 0.0; });
-  else if (op == "=") apply([](double x, double y) { return x == y ? 1.0 : 0.0; });
-  else if (op == "&")
-    apply([](double x, double y) { return static_cast<double>(TruncInt64(x) & TruncInt64(y)); });
-  else if (op == "|")
-    apply([](double x, double y) { return static_cast<double>(TruncInt64(x) | TruncInt64(y)); });
-  else return false;
-  return true;
+  switch (op) {
+    case TBinaryOp::Add: apply([](double x, double y) { return Finite(x + y); }); return true;
+    case TBinaryOp::Subtract: apply([](double x, double y) { return Finite(x - y); }); return true;
+    case TBinaryOp::Multiply: apply([](double x, double y) { return Finite(x * y); }); return true;
+    case TBinaryOp::Divide:
+      apply([](double x, double y) {
+        const double quotient = x / y;  // divided unconditionally, so the loop vectorizes
+        return y == 0.0 ? 0.0 : Finite(quotient);
+      });
+      return true;
+    case TBinaryOp::Greater: apply([](double x, double y) { return x > y ? 1.0 : 0.0; }); return true;
+    case TBinaryOp::GreaterEqual: apply([](double x, double y) { return x >= y ? 1.0 : 0.0; }); return true;
+    case TBinaryOp::Less: apply([](double x, double y) { return x < y ? 1.0 : 0.0; }); return true;
+    case TBinaryOp::LessEqual: apply([](double x, double y) { return x <= y ? 1.0 : 0.0; }); return true;
+    case TBinaryOp::Equal: apply([](double x, double y) { return x == y ? 1.0 : 0.0; }); return true;
+    case TBinaryOp::And:
+      apply([](double x, double y) { return static_cast<double>(TruncInt64(x) & TruncInt64(y)); });
+      return true;
+    case TBinaryOp::Or:
+      apply([](double x, double y) { return static_cast<double>(TruncInt64(x) | TruncInt64(y)); });
+      return true;
+    case TBinaryOp::Power: return false;  // compiled, never evaluated
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------- constants, errors
@@ -468,38 +419,11 @@ void TGS::AppendError(const std::string& text) {
 // ---------------------------------------------------------------- colours
 
 std::uint32_t TGS::ColorOf(const std::string& text) const {
-  std::string name = UpperCase(text);
-  if (name.find("COLOR") == std::string::npos) {
-    std::string constant;
-    name = FindConstant(text, constant) ? UpperCase(constant) : std::string();
-  }
-  if (name.empty()) return kWhite;
-  for (const TNamedColor& color : kColors)
-    if (name == color.Name) return color.Value;
-  if (name.size() == 11 && StartsWith(name, "COLOR")) {
-    std::uint32_t value = 0;
-    const char* digits = name.data() + 5;
-    const auto result = std::from_chars(digits, digits + 6, value, 16);
-    if (result.ec == std::errc() && result.ptr == digits + 6) return value;
-  }
-  return kWhite;
+  std::string constant;
+  return ColorOfText(text, FindConstant(text, constant) ? &constant : nullptr);
 }
 
-TLineStyle TGS::LineStyleOf(const std::string& attributes) const {
-  TLineStyle style;
-  const std::string lower = AsciiLowerCase(attributes);
-  style.Stick = lower.find("stick,") != std::string::npos;
-  for (const std::string& item : SplitFields(lower, ',')) {
-    if (StartsWith(item, "linedash")) style.Pen = TPenStyle::Dash;
-    if (StartsWith(item, "linedot")) style.Pen = TPenStyle::Dot;
-    if (StartsWith(item, "linedashdot")) style.Pen = TPenStyle::DashDot;
-    if (StartsWith(item, "linedashdotdot")) style.Pen = TPenStyle::DashDotDot;
-    if (StartsWith(item, "color")) style.Color = ColorOf(item);
-    if (StartsWith(item, "linethick") && item.size() > 9 && item[9] >= '1' && item[9] <= '9')
-      style.Width = item[9] - '0';
-  }
-  return style;
-}
+TLineStyle TGS::LineStyleOf(const std::string& attributes) const { return LineStyleOfText(attributes); }
 
 // ---------------------------------------------------------------- files
 

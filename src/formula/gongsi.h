@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "formula/FormulaColors.h"
 #include "formula/FormulaCompiler.h"
+#include "formula/FormulaLine.h"
 #include "formula/bian.h"
 
 // Tables the chart supplies for stock-market functions; this system's chart leaves them zero.
@@ -19,16 +21,6 @@ struct THostTables {
   // Index amount, advancing count, declining count, and the index's close, high, low, open
   // and volume.
   std::array<float, 8> Breadth{};
-};
-
-enum class TPenStyle { Solid, Dash, Dot, DashDot, DashDotDot };
-
-// How an output line is drawn, parsed from its attribute text.
-struct TLineStyle {
-  std::uint32_t Color = 0xFFFFFF;  // $00BBGGRR
-  TPenStyle Pen = TPenStyle::Solid;
-  int Width = 1;
-  bool Stick = false;  // "stick," only changes the pane's vertical scale
 };
 
 class TGS : public TFormulaCompiler {
@@ -81,8 +73,7 @@ class TGS : public TFormulaCompiler {
   // in LastError, when the object already holds kMaxResultSeries results.
   Tbian* ResultSeries(std::string_view name, int count);
   // target := a op b over all bars; false when an operand resolves neither way.
-  bool Operate(const std::string& target, const std::string& a, const std::string& b,
-               const std::string& op);
+  bool Operate(const std::string& target, const std::string& a, const std::string& b, TBinaryOp op);
 
   // ---- Constants ("name=text") and errors.
   void AddConstant(const std::string& name, const std::string& text);
@@ -92,7 +83,7 @@ class TGS : public TFormulaCompiler {
   // fails on every quote must not grow it without bound).
   void AppendError(const std::string& text);
 
-  // ---- Colours and line styles.
+  // ---- Colours and line styles (formula/FormulaColors), with this program's constants.
   // $00BBGGRR of a colour name, a COLORbbggrr text or a constant made by RGB; white otherwise.
   std::uint32_t ColorOf(const std::string& text) const;
   // Pen style, width, colour and stick flag of an attribute text ("colorred,linethick2").

@@ -1,5 +1,6 @@
 #include "net/UClientTrading.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <exception>
@@ -287,19 +288,18 @@ bool TClientTrading::GetCompParams(const std::string& compId, std::string&) {
          ReadRecordList(*CompParams, response.Bytes(), true);
 }
 
-bool TClientTrading::QueryBills(const TCustBill_Query& query, TCustBills& target, std::string&) {
+bool TClientTrading::QueryList(std::uint16_t code, const TCollectionItemEx& query,
+                               std::initializer_list<std::uint16_t> answers, TCollectionEx& target) {
   std::string body;
   TResponse response;
-  if (!WriteRequestRecord(query, body) || !Request(tradingcode::kQueryBills, body, response)) return false;
-  switch (response.UCode()) {
-    case tradingcode::kQueryBills:
-    case tradingcode::kNoRecords:
-    case tradingcode::kOpenBills:
-    case tradingcode::kPendBills:
-      return ReadRecordList(target, response.Bytes(), true);
-    default:
-      return false;
-  }
+  if (!WriteRequestRecord(query, body) || !Request(code, body, response)) return false;
+  return std::find(answers.begin(), answers.end(), response.UCode()) != answers.end() &&
+         ReadRecordList(target, response.Bytes(), true);
+}
+
+bool TClientTrading::QueryBills(const TCustBill_Query& query, TCustBills& target, std::string&) {
+  using namespace tradingcode;
+  return QueryList(kQueryBills, query, {kQueryBills, kNoRecords, kOpenBills, kPendBills}, target);
 }
 
 bool TClientTrading::QueryBillsByState(const std::string& custId, std::int32_t state, std::string& errorText) {
@@ -314,10 +314,7 @@ bool TClientTrading::QueryBillsByState(const std::string& custId, std::int32_t s
 }
 
 bool TClientTrading::QueryHistorys(const TCustBill_Query& query, TCustHistorys& target, std::string&) {
-  std::string body;
-  TResponse response;
-  if (!WriteRequestRecord(query, body) || !Request(tradingcode::kQueryHistorys, body, response)) return false;
-  return response.UCode() == tradingcode::kQueryHistorys && ReadRecordList(target, response.Bytes(), true);
+  return QueryList(tradingcode::kQueryHistorys, query, {tradingcode::kQueryHistorys}, target);
 }
 
 bool TClientTrading::QueryTodayHistorys(const std::string& custId, std::string& errorText) {
@@ -334,21 +331,13 @@ bool TClientTrading::QueryTodayHistorys(const std::string& custId, std::string& 
 }
 
 bool TClientTrading::QueryFunds(const TCustFund_Query& query, TCustFunds& target, std::string&) {
-  std::string body;
-  TResponse response;
-  if (!WriteRequestRecord(query, body) || !Request(tradingcode::kFunds, body, response)) return false;
-  const std::uint16_t code = response.UCode();
-  return (code == tradingcode::kFunds || code == tradingcode::kNoRecords) &&
-         ReadRecordList(target, response.Bytes(), true);
+  using namespace tradingcode;
+  return QueryList(kFunds, query, {kFunds, kNoRecords}, target);
 }
 
 bool TClientTrading::QueryFundSumms(const TCustFund_Query& query, TCustFundSumms& target, std::string&) {
-  std::string body;
-  TResponse response;
-  if (!WriteRequestRecord(query, body) || !Request(tradingcode::kFundSumms, body, response)) return false;
-  const std::uint16_t code = response.UCode();
-  return (code == tradingcode::kFundSumms || code == tradingcode::kNoRecords) &&
-         ReadRecordList(target, response.Bytes(), true);
+  using namespace tradingcode;
+  return QueryList(kFundSumms, query, {kFundSumms, kNoRecords}, target);
 }
 
 // ---- Orders

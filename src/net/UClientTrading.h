@@ -8,6 +8,7 @@
 #include <QObject>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -156,6 +157,9 @@ class TClientTrading {
   };
 
   bool Request(std::uint16_t code, std::string_view body, TResponse& response);
+  // Sends a query record and reads the list of its answer, taken under one of the codes.
+  bool QueryList(std::uint16_t code, const TCollectionItemEx& query, std::initializer_list<std::uint16_t> answers,
+                 TCollectionEx& target);
   bool Post(std::uint16_t code, std::string_view body);
   bool TradeOperation(std::uint16_t code, const TCustBillItem& bill, std::string& errorText);
   bool PostBill(std::uint16_t code, const TCustBillItem& bill, std::string& errorText);

@@ -12,7 +12,6 @@ namespace {
 QLabel* NewPageLabel(const char* name, const QString& text, QWidget* parent) {
   auto* label = NewCaption(QString::fromLatin1(name), text, parent);
   label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
   return label;
 }
 
@@ -48,6 +47,7 @@ TfrmOrderDlgEx::TfrmOrderDlgEx(TTerminalContext& context, const QString& formNam
       Label1(NewCaption(QStringLiteral("Label1"), QString(), this)),
       lblTickCaption(NewCaption(QStringLiteral("lblTickCaption"), QString(), this)),
       PageControl1(new QTabWidget(this)),
+      resultPages_(new QStackedWidget(this)),
       waitWatch_(new QTimer(this)) {
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   Label1->setFont(QFont(QStringLiteral("宋体"), 12, QFont::Bold));
@@ -60,11 +60,17 @@ TfrmOrderDlgEx::TfrmOrderDlgEx(TTerminalContext& context, const QString& formNam
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(PageControl1, 1);
+  layout->addWidget(resultPages_, 1);
+  resultPages_->setObjectName(QStringLiteral("resultPages"));
+  resultPages_->setFrameShape(QFrame::StyledPanel);
+  resultPages_->hide();
   waitTitle_ = NewPageLabel(names.WaitTitle, QStringLiteral("请等待,订单正在处理..."), nullptr);
   waitNote_ = NewPageLabel(names.WaitNote, QStringLiteral("请等待系统回应,可能需要等一会"), nullptr);
   okText_ = NewPageLabel(names.OkText, QString(), nullptr);
   failedText_ = NewPageLabel(names.FailedText, QString(), nullptr);
   waitTitle_->setFont(QFont(QStringLiteral("宋体"), 11, QFont::Bold));
+  // The system's texts break their lines themselves; a refusal from the server may be long.
+  failedText_->setWordWrap(true);
   QPalette red = failedText_->palette();
   red.setColor(QPalette::WindowText, QColor(255, 0, 0));
   failedText_->setPalette(red);
@@ -74,9 +80,7 @@ TfrmOrderDlgEx::TfrmOrderDlgEx(TTerminalContext& context, const QString& formNam
   tbsWaiting = NewResultPage("tbsWaiting", waitNote_, cancelWait, waitTitle_);
   tbsOK = NewResultPage("tbsOK", okText_, okButton);
   tbsFailed = NewResultPage("tbsFailed", failedText_, failedButton);
-  PageControl1->addTab(tbsWaiting, QStringLiteral("等待"));
-  PageControl1->addTab(tbsOK, QStringLiteral("确定"));
-  PageControl1->addTab(tbsFailed, QString::fromUtf8(names.FailedCaption));
+  for (QWidget* page : {tbsWaiting, tbsOK, tbsFailed}) resultPages_->addWidget(page);
 
   connect(cancelWait, &QPushButton::clicked, this, [this] { CancelWaiting(); });
   connect(okButton, &QPushButton::clicked, this, [this] { accept(); });
@@ -90,27 +94,30 @@ void TfrmOrderDlgEx::SetWaitWatch(int checkMs, int resultTimeoutMs) {
   resultTimeoutMs_ = resultTimeoutMs;
 }
 
-void TfrmOrderDlgEx::AddOrderPage(QWidget* page, const QString& caption) {
-  PageControl1->insertTab(orderPages_++, page, caption);
+void TfrmOrderDlgEx::AddOrderPage(QWidget* page, const QString& caption) { PageControl1->addTab(page, caption); }
+
+QWidget* TfrmOrderDlgEx::CurrentPage() const {
+  return resultShown_ ? resultPages_->currentWidget() : PageControl1->currentWidget();
 }
 
 void TfrmOrderDlgEx::ShowOrderPage(QWidget* page) {
   waiting_ = false;
   waitWatch_->stop();
-  for (int i = 0; i < PageControl1->count(); ++i) SetTabVisible(i, i < orderPages_);
   PageControl1->setCurrentWidget(page);
+  if (resultShown_) {
+    resultShown_ = false;
+    resultPages_->hide();
+    PageControl1->show();
+  }
 }
 
 void TfrmOrderDlgEx::ShowResultPage(QWidget* page) {
-  // The page first, so that hiding the others does not pass the current page around.
-  SetTabVisible(PageControl1->indexOf(page), true);
-  PageControl1->setCurrentWidget(page);
-  for (int i = 0; i < PageControl1->count(); ++i) SetTabVisible(i, PageControl1->widget(i) == page);
-}
-
-void TfrmOrderDlgEx::SetTabVisible(int index, bool visible) {
-  // Each change lays the tab bar out again.
-  if (PageControl1->isTabVisible(index) != visible) PageControl1->setTabVisible(index, visible);
+  resultPages_->setCurrentWidget(page);
+  if (!resultShown_) {
+    resultShown_ = true;
+    PageControl1->hide();
+    resultPages_->show();
+  }
 }
 
 bool TfrmOrderDlgEx::Waiting() const { return waiting_; }
@@ -120,7 +127,8 @@ void TfrmOrderDlgEx::RegisterActiveDialog() {
 }
 
 void TfrmOrderDlgEx::ShowWaiting() {
-  waitNote_->setText(QStringLiteral("请等待系统回应,可能需要等一会"));
+  const QString note = QStringLiteral("请等待系统回应,可能需要等一会");
+  if (waitNote_->text() != note) waitNote_->setText(note);
   waitedMs_ = 0;
   waiting_ = true;
   ShowResultPage(tbsWaiting);

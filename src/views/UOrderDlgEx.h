@@ -8,6 +8,7 @@
 // ignored); "取消操作" is the way out. The waiting page tells the user when the connection
 // drops or no result arrives in time; nothing is sent again.
 #include <QPushButton>
+#include <QStackedWidget>
 #include <optional>
 
 #include "views/UBaseDlgEx.h"
@@ -21,7 +22,6 @@ struct TResultPageNames {
   const char* OkButton;     // closes with OK
   const char* FailedText;   // the failure text
   const char* FailedButton; // back to the order page
-  const char* FailedCaption;
 };
 
 class TfrmOrderDlgEx : public TfrmBaseDlgEx {
@@ -31,7 +31,8 @@ class TfrmOrderDlgEx : public TfrmBaseDlgEx {
   void SetWaitWatch(int checkMs, int resultTimeoutMs);
   // True while the waiting page waits for the posted order's result.
   bool Waiting() const;
-  QWidget* CurrentPage() const { return PageControl1->currentWidget(); }
+  // The page the user sees: an order page or a result page.
+  QWidget* CurrentPage() const;
 
   void OrderResult(const TOrderResult& result) override;
   void reject() override;
@@ -40,9 +41,8 @@ class TfrmOrderDlgEx : public TfrmBaseDlgEx {
   TfrmOrderDlgEx(TTerminalContext& context, const QString& formName, const TResultPageNames& names,
                  QWidget* parent = nullptr);
 
-  // Order pages come first, in the order added.
   void AddOrderPage(QWidget* page, const QString& caption);
-  // Shows every order tab and that page; hides the result tabs.
+  // Shows the order pages' tabs with that page; the result pages go.
   void ShowOrderPage(QWidget* page);
   // From now until the dialog is destroyed the trading operations deliver results here.
   void RegisterActiveDialog();
@@ -62,7 +62,10 @@ class TfrmOrderDlgEx : public TfrmBaseDlgEx {
   // The product's name and its price above the pages.
   QLabel* Label1;
   QLabel* lblTickCaption;
+  // The order pages in tabs; the result pages on a stack of their own that takes the tabs'
+  // place (switching tabs would lay the tab bar out again on every order).
   QTabWidget* PageControl1;
+  QStackedWidget* resultPages_;
   QWidget* tbsWaiting;
   QWidget* tbsOK;
   QWidget* tbsFailed;
@@ -72,12 +75,12 @@ class TfrmOrderDlgEx : public TfrmBaseDlgEx {
   QLabel* failedText_;
 
  private:
+  // Shows only that result page in place of the order pages.
   void ShowResultPage(QWidget* page);
-  void SetTabVisible(int index, bool visible);
   void CheckWaiting();
   void CancelWaiting();
 
-  int orderPages_ = 0;
+  bool resultShown_ = false;
   // From the posted order until its result arrives or the user leaves the waiting page.
   bool waiting_ = false;
   QTimer* waitWatch_;

@@ -16,7 +16,7 @@
 namespace {
 
 const TResultPageNames kPageNames = {"Label25", "Label8", "AdvGlowButton1", "Label26",
-                                     "AdvGlowButton2", "Label27", "AdvGlowButton3", "失败"};
+                                     "AdvGlowButton2", "Label27", "AdvGlowButton3"};
 QString DistanceHint(const char* text, int digit, double distance) {
   return QString::fromUtf8(text) + QString::fromStdString(FormatPrice(digit, true, "", distance));
 }

@@ -17,7 +17,7 @@
 namespace {
 
 const TResultPageNames kPageNames = {"Label25", "Label19", "AdvGlowButton3", "Label11",
-                                     "AdvGlowButton1", "Label26", "AdvGlowButton2", "错误"};
+                                     "AdvGlowButton1", "Label26", "AdvGlowButton2"};
 QComboBox* NewSideBox(const char* name, QWidget* parent) {
   auto* box = new QComboBox(parent);
   box->setObjectName(QString::fromLatin1(name));

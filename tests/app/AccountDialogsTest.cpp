@@ -11,10 +11,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QTimer>
 
+#include "AppTestDealer.h"
 #include "AppTestSupport.h"
 #include "TestSupport.h"
 #include "app/UAbout.h"
+#include "app/UAppDM.h"
+#include "app/ULoginX.h"
 #include "app/UAccountDlgX.h"
 #include "app/UAccountPwd.h"
 #include "app/UAccountRpt.h"
@@ -203,19 +207,6 @@ TEST_F(RegistrationDealerTest, ANewPracticeAccountLogsInWithItsNumber) {
   EXPECT_TRUE(trading.Login(code)) << code;
 }
 
-TEST_F(RegistrationDealerTest, TheLinkOpensTheDealersPageWhenAsked) {
-  TSoftDistribution distribution;
-  distribution.UserRegType = 1;
-  distribution.UserRegUrl = "127.0.0.1:8080/register";
-  context.Distribution = &distribution;
-  apptest::TUrlCatcher urls;
-  std::string account = "stale";
-  EXPECT_FALSE(OpenRegistration(context, trading, prepare, account));
-  EXPECT_EQ(account, "");
-  EXPECT_EQ(urls.Urls, std::vector<QString>{QStringLiteral("http://127.0.0.1:8080/register")});
-  EXPECT_EQ(prepared, 0);
-}
-
 TEST_F(RegistrationDealerTest, FailuresKeepTheWindowOpen) {
   // The preparation fails: its text, and nothing sent.
   TfrmCustRegister refused(context, trading, [](std::string& error) {
@@ -401,6 +392,52 @@ TEST_F(AccountDialogsTest, PaymentPage) {
   EXPECT_EQ(frm.size(), QSize(990, 650));
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_LE((frm.frameGeometry().center() - screen.center()).manhattanLength(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The login dialog's registration link, as the program wires it, against the dealer.
+class RegistrationLinkTest : public apptest::TProgramFolderTest {
+ protected:
+  void SetUp() override {
+    TProgramFolderTest::SetUp();
+    ASSERT_TRUE(dealer_.WriteDistribution(Path(kDistributionFileName)));
+  }
+  apptest::TAppTestDealer dealer_;
+  std::vector<std::string> infos_;
+  TScopedMessageBoxHooks hooks_{{[this](QWidget*, const std::string& text) { infos_.push_back(GbkToUtf8(text)); },
+                                 [](QWidget*, const std::string&) { return true; }, [](const std::string&) {}}};
+};
+
+TEST_F(RegistrationLinkTest, TheNewAccountReachesTheLoginDialog) {
+  TAppDM& dm = CreateDM();
+  const TRegistrationLink link(dm);
+  TfrmLoginX login(dm);
+  login.show();
+  // The registration window runs modally: fill it in and submit once it is up.
+  bool submitted = false;
+  QTimer::singleShot(0, &login, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* frm = dynamic_cast<TfrmCustRegister*>(widget);
+      if (!frm || !frm->isVisible()) continue;
+      const char* values[][2] = {{"Edit1", "Han Meimei"}, {"Edit2", "11010519491231002X"}, {"Edit3", "Shanghai"},
+                                 {"Edit4", "021-12345678"}, {"Edit5", "13900139000"}, {"Edit6", "han@example.com"},
+                                 {"Edit7", "2 Road"}};
+      for (const auto& value : values) Type(*frm, value[0], QString::fromLatin1(value[1]));
+      frm->SubmitClick();
+      submitted = true;
+    }
+  });
+  login.Label4Click();
+  ASSERT_TRUE(submitted);
+  ASSERT_EQ(infos_.size(), 1u);
+  const QString account = login.cmbUser->currentText();
+  ASSERT_FALSE(account.isEmpty());
+  EXPECT_EQ(infos_[0], "注册账户成功, 登录名: " + account.toStdString() + "  密码: " + account.toStdString());
+  EXPECT_EQ(login.edtPwd->text(), account) << "a new account's first password is its number";
+  EXPECT_EQ(login.cmbtype->currentIndex(), 0);
 }
 
 }  // namespace

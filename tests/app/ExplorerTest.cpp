@@ -29,7 +29,13 @@
 #include "views/UQJOrderGridS.h"
 #include "views/UQJPendOrderGridS.h"
 #include "views/UQJRSSNewsGrid.h"
+#include "views/UOrderNewDlgEx.h"
 #include "views/UOrderReceipt.h"
+#include "views/UOrderSellDlgEx.h"
+#include "app/UAccountDlgX.h"
+#include "app/UAccountRpt.h"
+#include "app/UBroadcastDlg.h"
+#include "model/UMails.h"
 #include "views/UQJRatePanel.h"
 #include "views/UTradePendDlg.h"
 #include "core/ToolsUtils.h"
@@ -334,20 +340,28 @@ TEST_F(ExplorerTest, TheNewsTabReadsTheDealersFeed) {
 
 namespace {
 
-// Runs `step` on every modal dialog of type Dialog that opens while it lives.
+// Runs `step` once on every modal dialog of type Dialog that opens while it lives; with
+// `everyTick`, again on every tick while the dialog stays open.
 template <class Dialog>
 class TModalDriver {
  public:
-  explicit TModalDriver(std::function<void(Dialog&)> step) {
+  explicit TModalDriver(std::function<void(Dialog&)> step, bool everyTick = false) {
     timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this, step] {
-      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-        if (auto* typed = dynamic_cast<Dialog*>(dialog); typed && typed != last_) {
-          last_ = typed;
-          ++seen;
-          step(*typed);
-        }
+    QObject::connect(&timer_, &QTimer::timeout, [this, step, everyTick] {
+      auto* typed = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+      // A dialog that closed may leave its address to the next one.
+      if (typed == nullptr) {
+        last_ = nullptr;
+        return;
       }
+      if (typed == last_ && !everyTick) return;
+      if (typed != last_) {
+        ++seen;
+        // The next dialog may open at the same address without a tick in between.
+        QObject::connect(typed, &QObject::destroyed, &timer_, [this] { last_ = nullptr; });
+      }
+      last_ = typed;
+      step(*typed);
     });
     timer_.start();
   }
@@ -392,6 +406,115 @@ TEST_F(ExplorerTest, ADoubleClickOnAPendingOrderOpensItsDialogAndACancellationEn
   EXPECT_EQ(receiptDriver.seen, 1) << questions.infos.join('|').toStdString();
   EXPECT_TRUE(WaitUntil([&] { return dm.PendBills->Count() == 0; }));
   EXPECT_TRUE(WaitUntil([&] { return window.PendGrid().GetDataCell(0, 0).empty(); }));
+}
+
+
+// Clicks a visible button of the dialog by name; false while it is not shown.
+bool ClickVisible(QDialog& dialog, const char* name) {
+  auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(name));
+  if (button == nullptr || !button->isVisible()) return false;
+  button->click();
+  return true;
+}
+
+TEST_F(ExplorerTest, AMarketOrderThroughTheActionEndsAsARowAndClosingItFromThePopUpMenuEmptiesTheGrid) {
+  TfrmExplorer& window = ShowWindow();
+  ASSERT_EQ(window.OrderGrid().DataRowCount(), 1) << "only the summary";
+  const QString lineBefore = window.StatusLineMarkup();
+  const std::string symbol = window.RateGrid().SelectedSymbol();
+  ASSERT_FALSE(symbol.empty());
+
+  bool submitted = false;
+  TModalDriver<TfrmOrderNewDlgEx> newDriver(
+      [&](TfrmOrderNewDlgEx& dialog) {
+        if (!submitted) submitted = dialog.Submit(1);
+        else ClickVisible(dialog, "AdvGlowButton2");
+      },
+      true);
+  window.Action("actTrade_New")->trigger();
+  EXPECT_EQ(newDriver.seen, 1);
+  ASSERT_TRUE(WaitUntil([&] { return window.OrderGrid().DataRowCount() == 2; }));
+  EXPECT_EQ(CellText(window.OrderGrid(), 0, 0), GbkToQString(openBills.Items(0)->BillId));
+  EXPECT_EQ(openBills.Items(0)->Symbol, symbol);
+  EXPECT_TRUE(WaitUntil([&] { return window.StatusLineMarkup() != lineBefore; }));
+
+  // The pop-up menu of the open grid closes the selected position.
+  auto* menu = window.findChild<QMenu*>(QStringLiteral("pmOrderGrid"));
+  TQJOrderGridS& grid = window.OrderGrid();
+  window.findChild<QTabWidget*>(QStringLiteral("pgcTrade"))->setCurrentIndex(0);
+  ASSERT_TRUE(WaitUntil([&] { return grid.isVisible() && grid.viewport()->height() > 40; }));
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.Model().index(0, 1)).center());
+  EXPECT_EQ(window.SelectedBillId(), openBills.Items(0)->BillId);
+  bool closed = false;
+  TModalDriver<TfrmOrderSellDlgEx> closeDriver(
+      [&](TfrmOrderSellDlgEx& dialog) {
+        if (!closed) closed = dialog.Close();
+        else ClickVisible(dialog, "AdvGlowButton1");
+      },
+      true);
+  QAction* close = nullptr;
+  for (QAction* entry : menu->actions()) {
+    if (entry == window.Action("actTrade_Close")) close = entry;
+  }
+  ASSERT_NE(close, nullptr);
+  close->trigger();
+  EXPECT_EQ(closeDriver.seen, 1);
+  ASSERT_TRUE(WaitUntil([&] { return openBills.Count() == 0 && window.OrderGrid().DataRowCount() == 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return window.HistGrid().DataRowCount() >= 1 && !window.HistGrid().GetDataCell(0, 0).empty(); }));
+}
+
+TEST_F(ExplorerTest, TradeRequestsForProductsThatCannotBeTradedOpenNoDialog) {
+  TfrmExplorer& window = ShowWindow();
+  TModalDriver<QDialog> driver([](QDialog& dialog) { dialog.reject(); });
+  TProductItem* closedProduct = nullptr;
+  for (TProductItem& product : products) {
+    if (product.State != 1) closedProduct = &product;
+  }
+  for (const std::string& symbol : {std::string("NOSUCH"), std::string(),
+                                    closedProduct ? closedProduct->Symbol : std::string("NOSUCH")}) {
+    window.ShowNewOrderDialog(symbol, false);
+    window.ShowNewOrderDialog(symbol, true);
+  }
+  window.ShowCloseDialog("NOSUCHBILL");
+  window.ShowModifyDialog("");
+  window.ShowPendingDialog("NOSUCHBILL");
+  // Nothing selected and no position: the actions do nothing.
+  window.Action("actTrade_Close")->trigger();
+  window.Action("actTrade_StopLimitDel")->trigger();
+  window.Action("actTradePend_New2")->trigger();
+  EXPECT_EQ(driver.seen, 0);
+}
+
+TEST_F(ExplorerTest, BroadcastsFromTheDealerOpenTheReaderEvenWhileAModalDialogIsOpen) {
+  TfrmExplorer& window = ShowWindow();
+  EXPECT_FALSE(window.BroadcastDlg().isVisible());
+  ASSERT_TRUE(Scenario("broadcast", {{"cust", kPractice}, {"subject", "first"}, {"content", "hello"}}));
+  ASSERT_TRUE(WaitUntil([&] { return window.BroadcastDlg().isVisible(); }));
+  window.BroadcastDlg().hide();
+  // While the account window runs modally, a broadcast and quotes arrive; nothing is lost.
+  bool pushed = false;
+  TModalDriver<TfrmAccountDlgX> driver(
+      [&](TfrmAccountDlgX& dialog) {
+        if (!pushed) pushed = Scenario("broadcast", {{"cust", kPractice}, {"subject", "second"}, {"content", "x"}});
+        if (dm.Mails->Count() == 2) dialog.accept();
+      },
+      true);
+  window.Action("actAccountInfo")->trigger();
+  EXPECT_EQ(driver.seen, 1);
+  EXPECT_EQ(dm.Mails->Count(), 2);
+  EXPECT_TRUE(window.BroadcastDlg().isVisible());
+  EXPECT_EQ(window.BroadcastDlg().Index(), 1);
+}
+
+TEST_F(ExplorerTest, StatementActionsAskForThePeriodThenShowTheStatement) {
+  TfrmExplorer& window = ShowWindow();
+  std::vector<bool> shown;
+  window.OnShowStatement = [&](TStatementReport&, bool designer) { shown.push_back(designer); };
+  TModalDriver<TfrmAccountRpt> accept([](TfrmAccountRpt& dialog) { ClickVisible(dialog, "Button1"); }, true);
+  window.Action("actAccountRpt1")->trigger();
+  window.Action("actAccountRpt2")->trigger();
+  EXPECT_EQ(accept.seen, 2);
+  EXPECT_EQ(shown.size(), 2u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -166,6 +167,24 @@ TEST_F(LoginDialogTest, TitleBarDragsExceptOnTheCloseImage) {
   for (const Case& c : cases) EXPECT_EQ(form.IsCaptionHit(c.pos), c.caption) << c.pos.x() << "," << c.pos.y();
   form.Image2Click();
   EXPECT_EQ(form.result(), QDialog::Rejected);
+  EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(LoginDialogTest, ClosingWhileTheLoginRunsDoesNotOpenTheTerminal) {
+  TfrmLoginX& form = Open();
+  form.cmbUser->setEditText(QStringLiteral("800001"));
+  form.edtPwd->setText(QStringLiteral("demo123"));
+  form.cmbtype->setCurrentIndex(0);
+  bool closedDuringLoad = false;
+  // The close image is clicked while the requests wait for their answers.
+  QTimer::singleShot(0, &form, [&] {
+    closedDuringLoad = !form.BitBtn4->isEnabled();
+    form.Image2Click();
+  });
+  form.BitBtn4->click();
+  EXPECT_TRUE(closedDuringLoad);
+  EXPECT_EQ(form.result(), QDialog::Rejected);
+  EXPECT_TRUE(infos_.empty());
 }
 
 TEST_F(LoginDialogTest, LanguageSwitchReloadsTheTableAndRetitlesTheForm) {
@@ -285,6 +304,12 @@ TEST_F(LoginDialogTest, FailuresShowTheirTextAndLeaveTheDialogUsable) {
        [&] {
          EditDistribution([&](TSoftDistribution& d) { d.TradePort = relay.Port(); });
          relay.Drop(tradingcode::kProducts, 3);
+       },
+       asIs, "网络连接无效"},
+      {"dealer silent at the open positions",
+       [&] {
+         EditDistribution([&](TSoftDistribution& d) { d.TradePort = relay.Port(); });
+         relay.Drop(tradingcode::kQueryBills, 3);
        },
        asIs, "网络连接无效"},
   };

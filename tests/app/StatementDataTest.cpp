@@ -164,8 +164,9 @@ TEST_F(StatementDealerTest, PrintedStatementReadsBackFromItsPdf) {
 
 TEST_F(StatementDealerTest, LayoutFilesAndTheLayoutHeld) {
   TStatements statements(context);
-  std::vector<std::string> headings;
+  std::vector<std::string> headings, titles;
   statements.OnShow = [&](TStatementReport& report, bool) {
+    titles.push_back(report.Title);
     std::string html, error;
     ASSERT_TRUE(report.RenderHtml(html, error)) << error;
     headings.push_back(html.find("活动报表") != std::string::npos ? "activity" : "account");
@@ -178,6 +179,7 @@ TEST_F(StatementDealerTest, LayoutFilesAndTheLayoutHeld) {
   // The account statement without its file now keeps the last layout loaded.
   statements.PrintAccountStatement(start, end);
   EXPECT_EQ(headings, (std::vector<std::string>{"account", "activity", "activity"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"活动报表", "活动报表", "客户报表"})) << "the windows name the statement";
 
   context.ClientDebug = true;
   bool designer = false;

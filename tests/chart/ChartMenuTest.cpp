@@ -8,6 +8,9 @@
 
 #include "ChartTestSupport.h"
 #include "TestSupport.h"
+#include "chart/GListBox.h"
+#include "chart/GPSpeedButton.h"
+#include "chart/HintWindow.h"
 #include "chart/UChartObjs.h"
 #include "core/UGbk.h"
 
@@ -210,4 +213,28 @@ TEST(ChartObjectList, UncheckedRowsLeaveTheChart) {
   EXPECT_EQ(dialog.lvItems->topLevelItem(0)->text(1), QString());
   TStringList none;
   EXPECT_FALSE(dialog.ApplyTo(none));
+}
+
+TEST(ChartHintWindow, CloseButtonHidesItAndTellsTheChart) {
+  THintWin hint;
+  int closed = 0;
+  hint.OnCloseButton = [&](THintWin*) { ++closed; };
+  hint.ShowHint();
+  EXPECT_TRUE(hint.Shown());
+  EXPECT_EQ(hint.size(), QSize(135, 215));
+  hint.SPB21->click();
+  EXPECT_FALSE(hint.Shown());
+  EXPECT_FALSE(hint.isVisible());
+  EXPECT_EQ(closed, 1);
+  // The window's own close hides it the same way, without the chart's callback.
+  hint.ShowHint();
+  hint.close();
+  EXPECT_FALSE(hint.Shown());
+  EXPECT_EQ(closed, 1);
+  int scrolls = 0;
+  hint.Memo1->OnScroll = [&](TGListBox*) { ++scrolls; };
+  for (int i = 0; i < 200; ++i) hint.Memo1->addItem(QString::number(i));
+  hint.ShowHint();
+  hint.Memo1->scrollToBottom();
+  EXPECT_GT(scrolls, 0);
 }

@@ -69,7 +69,7 @@ class ChartTabsFixture : public ::testing::Test {
   TProducts products;
   std::unique_ptr<TMarketPrices> prices;
   std::unique_ptr<THistoryServer> server;
-  TClientConfig config;
+  TClientConfig config{nullptr};  // no keyring: nothing secret is kept
   TTerminalContext context;
   QTemporaryDir dir;
   std::unique_ptr<TQJChartXMng> manager;

@@ -157,12 +157,3 @@ TEST_F(ClientConfig, PasswordsGoToTheSecretStoreNeverToTheFile) {
   after.Load();
   EXPECT_EQ(after.userpassword, "");
 }
-
-TEST_F(ClientConfig, DesktopStoreWithoutKeyringKeepsNothing) {
-  // The test session has no keyring on its bus.
-  auto store = CreateDesktopSecretStore("Vorant Trade System test");
-  if (store->Available()) GTEST_SKIP() << "a keyring runs in this session";
-  std::string value;
-  EXPECT_FALSE(store->WriteSecret("k", "v"));
-  EXPECT_FALSE(store->ReadSecret("k", value));
-}

@@ -16,7 +16,7 @@ using testsupport::ToHex;
 
 namespace {
 
-std::string RecordBytes(const TPersistent& object) {
+std::string ObjectBytes(const TPersistent& object) {
   TSerializerObj serializer;
   serializer.WriteObject(&object);
   return serializer.Stream().Bytes();
@@ -46,7 +46,7 @@ TEST(RecordFormat, WorkedExampleOfSystemParameter) {
   item.ParamValue = "1";
   item.State = 1;
   const std::string expected = FromHex("03 00 00 00 41 42 43 01 00 00 00 31 01 00 00 00");
-  EXPECT_EQ(ToHex(RecordBytes(item)), ToHex(expected));
+  EXPECT_EQ(ToHex(ObjectBytes(item)), ToHex(expected));
 
   char buffer[16];
   std::size_t length = 0;
@@ -119,7 +119,7 @@ TEST(RecordFormat, EveryFieldKindHasItsEncoding) {
       "ab"                                // U8
       "00 00 00 00 00 00 f0 3f"           // When 1.0
       "02 00 00 00 2d 4e 41 00");         // Wide
-  EXPECT_EQ(ToHex(RecordBytes(item)), ToHex(expected));
+  EXPECT_EQ(ToHex(ObjectBytes(item)), ToHex(expected));
 
   TAllKindsItem back;
   back.Letter = 'q';
@@ -148,7 +148,7 @@ TEST(RecordFormat, EveryFieldKindHasItsEncoding) {
 
 TEST(RecordFormat, EnumerationsTravelAsFourBytesAndReadOnlyTheLowByte) {
   TAllKindsItem item;
-  const std::string bytes = RecordBytes(item);
+  const std::string bytes = ObjectBytes(item);
   // Flag sits after CompValue (8), Dbl (8) and Ext (10).
   std::string patched = bytes;
   patched.replace(26, 4, FromHex("02 ff ff ff"));
@@ -207,7 +207,7 @@ TEST(RecordFormat, StringLengthRules) {
   // Empty string: the length alone.
   item.ParamId = "";
   item.ParamValue = "";
-  EXPECT_EQ(ToHex(RecordBytes(item)), "00 00 00 00 00 00 00 00 00 00 00 00");
+  EXPECT_EQ(ToHex(ObjectBytes(item)), "00 00 00 00 00 00 00 00 00 00 00 00");
 
   // A negative length is an empty string; the next field follows the 4 length bytes.
   ASSERT_TRUE(ReadRecord(item, FromHex("ff ff ff ff 01 00 00 00 41 07 00 00 00"), consumed));
@@ -229,7 +229,7 @@ TEST(RecordFormat, StringLengthRules) {
 TEST(RecordFormat, WideStringLengthCountsCodeUnits) {
   TAllKindsItem item;
   item.Wide = u"ab";
-  std::string bytes = RecordBytes(item);
+  std::string bytes = ObjectBytes(item);
   ASSERT_EQ(ToHex(bytes.substr(bytes.size() - 8)), "02 00 00 00 61 00 62 00");
   // A count of units whose bytes exceed the input fails even when the count alone would not.
   bytes.replace(bytes.size() - 8, 4, FromHex("40 00 00 00"));
@@ -261,12 +261,12 @@ TEST(RecordFormat, SameFieldsInAnotherDeclarationOrderGiveTheSameBytes) {
   b.ParamId = "X";
   b.ParamValue = "Y";
   b.State = 3;
-  EXPECT_EQ(RecordBytes(a), RecordBytes(b));
+  EXPECT_EQ(ObjectBytes(a), ObjectBytes(b));
 }
 
 TEST(RecordFormat, ObjectsWithoutFieldsWriteNothing) {
   TCollectionItemEx bare;
-  EXPECT_EQ(RecordBytes(bare), "");
+  EXPECT_EQ(ObjectBytes(bare), "");
   TSerializerObj serializer;
   serializer.WriteObject(nullptr);
   EXPECT_EQ(serializer.Stream().Size(), 0u);

@@ -34,12 +34,6 @@ std::int32_t ErrorCodeOf(const std::string& body) {
   return body.size() >= 4 ? LoadLittleEndian<std::int32_t>(body.data()) : 0;
 }
 
-std::string RecordOf(const TCollectionItemEx& item) {
-  TMemoryStream stream;
-  item.WriteToStream(stream);
-  return stream.Take();
-}
-
 bool TTestTerminal::Connect(std::uint16_t port) {
   QObject::connect(&socket_, &QTcpSocket::readyRead, &socket_, [this] { ReadAvailable(); });
   socket_.connectToHost(QHostAddress::LocalHost, port);
@@ -103,7 +97,7 @@ std::uint16_t TTestTerminal::Login(const std::string& custId, const std::string&
   customer.itype = type;
   std::uint16_t code = 0;
   std::string body;
-  if (!Request(306, RecordOf(customer), code, body)) return 0;
+  if (!Request(306, RecordBytes(customer), code, body)) return 0;
   if (error) *error = ErrorCodeOf(body);
   return code;
 }

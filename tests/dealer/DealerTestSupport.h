@@ -34,7 +34,6 @@ struct TPush {
 bool DecodeTradeResult(const std::string& body, TOrderResult& result);
 // The signed 32-bit error code at the start of a refusal body.
 std::int32_t ErrorCodeOf(const std::string& body);
-std::string RecordOf(const TCollectionItemEx& item);
 
 class TTestTerminal {
  public:

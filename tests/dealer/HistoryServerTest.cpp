@@ -4,6 +4,7 @@
 
 #include "HistoryServer.h"
 #include "MarketPrices.h"
+#include "core/ToolsUtils.h"
 #include "net/UIPServer.h"
 #include "MarketTestSupport.h"
 #include "TestSupport.h"

@@ -6,6 +6,7 @@
 #include "MarketPrices.h"
 #include "MarketTestSupport.h"
 #include "TestSupport.h"
+#include "core/ToolsUtils.h"
 
 using markettest::At;
 

@@ -70,7 +70,7 @@ TEST(ProcessTest, TheStoreSurvivesARestart) {
     TTestTerminal terminal;
     ASSERT_TRUE(terminal.Connect(port));
     ASSERT_EQ(terminal.Login("800001", "demo123", 0), 103);
-    terminal.Post(5301, RecordOf(MarketOrder("800001", "EURUSD", 1, 2)));
+    terminal.Post(5301, RecordBytes(MarketOrder("800001", "EURUSD", 1, 2)));
     std::string body;
     ASSERT_TRUE(terminal.WaitPush(5302, body));
     TOrderResult result;
@@ -90,7 +90,7 @@ TEST(ProcessTest, TheStoreSurvivesARestart) {
   query.BillState = 1;
   std::uint16_t code = 0;
   std::string body;
-  ASSERT_TRUE(terminal.Request(6021, RecordOf(query), code, body));
+  ASSERT_TRUE(terminal.Request(6021, RecordBytes(query), code, body));
   ASSERT_EQ(code, 6021);
   TCustBills bills(TCustBillsKind::OpenPositions);
   ASSERT_TRUE(bills.ReadFromBuf(body.data(), body.size(), true, false));
@@ -98,7 +98,7 @@ TEST(ProcessTest, TheStoreSurvivesARestart) {
   EXPECT_EQ(bills.Items(0)->BillId, ticket);
   EXPECT_EQ(bills.Items(0)->Amount, 200000);
   // The next order continues the numbering instead of reusing the number.
-  terminal.Post(5301, RecordOf(MarketOrder("800001", "EURUSD", 1, 1)));
+  terminal.Post(5301, RecordBytes(MarketOrder("800001", "EURUSD", 1, 1)));
   ASSERT_TRUE(terminal.WaitPush(5302, body));
   TOrderResult result;
   ASSERT_TRUE(DecodeTradeResult(body, result));
@@ -114,7 +114,7 @@ std::set<std::string> OpenTickets(TTestTerminal& terminal, const std::string& cu
   std::uint16_t code = 0;
   std::string body;
   std::set<std::string> tickets;
-  if (!terminal.Request(6021, RecordOf(query), code, body) || code != 6021) return tickets;
+  if (!terminal.Request(6021, RecordBytes(query), code, body) || code != 6021) return tickets;
   TCustBills bills(TCustBillsKind::OpenPositions);
   if (!bills.ReadFromBuf(body.data(), body.size(), true, false)) return tickets;
   for (const TCustBillItem& bill : bills) tickets.insert(bill.BillId);
@@ -135,7 +135,7 @@ TEST(ProcessTest, AcknowledgedOrdersSurviveASigkillMidBurst) {
     TTestTerminal terminal;
     ASSERT_TRUE(terminal.Connect(port));
     ASSERT_EQ(terminal.Login("900001", "live123", 1), 103);
-    for (int i = 0; i < kBurst; ++i) terminal.Post(5301, RecordOf(MarketOrder("900001", "EURUSD", 1, 1)));
+    for (int i = 0; i < kBurst; ++i) terminal.Post(5301, RecordBytes(MarketOrder("900001", "EURUSD", 1, 1)));
     // Killed while the rest of the burst is still being written.
     std::string body;
     while (acknowledged.size() < kBurst / 3 && terminal.WaitPush(5302, body)) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "MarketPrices.h"
+#include "core/ToolsUtils.h"
 #include "net/UIPServer.h"
 #include "net/UTickContainer.h"
 #include "MarketTestSupport.h"

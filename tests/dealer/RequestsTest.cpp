@@ -131,13 +131,13 @@ TEST_F(RequestsTest, LoadsTheAccountInNineSteps) {
   query.subCust = 1;
   for (std::int32_t state : {1, 2}) {
     query.BillState = state;
-    EXPECT_EQ(Ask(6021, RecordOf(query), body), 106) << state;
+    EXPECT_EQ(Ask(6021, RecordBytes(query), body), 106) << state;
     EXPECT_TRUE(body.empty());
   }
   query.BillState = 1;
   query.dtStart = dealer.Store.ServerNow() - 1;
   query.dtEnd = dealer.Store.ServerNow();
-  EXPECT_EQ(Ask(6022, RecordOf(query), body), 6022);  // also when empty
+  EXPECT_EQ(Ask(6022, RecordBytes(query), body), 6022);  // also when empty
   EXPECT_TRUE(body.empty());
 }
 
@@ -148,7 +148,7 @@ TEST_F(RequestsTest, AnotherCustomersDataIsRefused) {
   TCustBill_Query query;
   query.CustId = "800002";
   query.BillState = 1;
-  EXPECT_EQ(Ask(6021, RecordOf(query), body), 102);
+  EXPECT_EQ(Ask(6021, RecordBytes(query), body), 102);
   EXPECT_EQ(Ask(2501, "root", body), 102);
 }
 

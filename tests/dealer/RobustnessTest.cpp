@@ -55,7 +55,7 @@ TEST_F(RobustnessTest, BadFramesAreDroppedAndTheConnectionGoesOn) {
 TEST_F(RobustnessTest, MalformedRecordsAndUnknownCodesGetAnError) {
   std::uint16_t code = 0;
   std::string body;
-  const std::string truncated = RecordOf(TCustomerItem()).substr(0, 30);
+  const std::string truncated = RecordBytes(TCustomerItem()).substr(0, 30);
   ASSERT_TRUE(victim.Request(306, truncated, code, body));
   EXPECT_EQ(code, 102);
   EXPECT_EQ(ErrorCodeOf(body), 40001);

@@ -62,7 +62,7 @@ TEST_F(ScenarioTradingTest, APriceMoveTriggersTheStopLossAndTheCloseArrivesAsPus
   ASSERT_EQ(Post("/scenario/price?symbol=EURUSD&bid=1.1000"), 200) << answer;
   TCustBillItem order = dealertest::MarketOrder(kCustomer, "EURUSD", 1, 1);
   order.Stop = 1.0950;
-  terminal.Post(5301, dealertest::RecordOf(order));
+  terminal.Post(5301, RecordBytes(order));
   std::string body;
   ASSERT_TRUE(terminal.WaitPush(5302, body)) << "the buy was not filled";
   ASSERT_EQ(dealer.Store.OpenBills.Count(), 1);

@@ -39,7 +39,7 @@ std::string LoginRecord(const std::string& custId, const std::string& password) 
   TCustomerItem customer;
   customer.CustId = custId;
   customer.password = PasswordCredential(password);
-  return RecordOf(customer);
+  return RecordBytes(customer);
 }
 
 TEST(TerminalLinkTest, LogsInTradesAndReceivesPushes) {
@@ -51,7 +51,7 @@ TEST(TerminalLinkTest, LogsInTradesAndReceivesPushes) {
   EXPECT_FALSE(body.empty());
   EXPECT_EQ(static_cast<std::uint16_t>(first.Send(65535, std::string(1024, '\0'), body)), 65535);
 
-  const std::string order = RecordOf(MarketOrder("800001", "EURUSD", 1, 1));
+  const std::string order = RecordBytes(MarketOrder("800001", "EURUSD", 1, 1));
   ASSERT_TRUE(first.link.PostData(5301, order.data(), static_cast<std::int32_t>(order.size())));
   EXPECT_TRUE(testsupport::WaitUntil([&] { return first.Pushed(301); }));
   EXPECT_EQ(first.pushes, (std::vector<std::uint16_t>{5302, 5105, 301}));

@@ -29,7 +29,7 @@ class TradingTest : public ::testing::Test {
 
   // Posts a request and returns the trade result pushed with the given code.
   TOrderResult Post(std::uint16_t code, const TCustBillItem& bill, std::uint16_t resultPush) {
-    terminal.Post(code, RecordOf(bill));
+    terminal.Post(code, RecordBytes(bill));
     std::string body;
     TOrderResult result;
     EXPECT_TRUE(terminal.WaitPush(resultPush, body)) << "push " << resultPush;
@@ -200,7 +200,7 @@ TEST_F(TradingTest, StopLossAndTakeProfitCloseWithHistoryAndFundRows) {
   query.BillState = 1;
   query.dtStart = start;
   query.dtEnd = dealer.Store.ServerNow() + 1.0 / 24;
-  ASSERT_EQ(Ask(6022, RecordOf(query), body), 6022);
+  ASSERT_EQ(Ask(6022, RecordBytes(query), body), 6022);
   ReadList(body, history);
   EXPECT_EQ(history.Count(), 2);
 
@@ -208,7 +208,7 @@ TEST_F(TradingTest, StopLossAndTakeProfitCloseWithHistoryAndFundRows) {
   fundQuery.CustId = kCust;
   fundQuery.dtStart = start;
   fundQuery.dtEnd = query.dtEnd;
-  ASSERT_EQ(Ask(6003, RecordOf(fundQuery), body), 6003);
+  ASSERT_EQ(Ask(6003, RecordBytes(fundQuery), body), 6003);
   TCustFunds funds;
   ReadList(body, funds);
   ASSERT_EQ(funds.Count(), 5);  // the opening deposit, then a result and a commission per trade
@@ -218,7 +218,7 @@ TEST_F(TradingTest, StopLossAndTakeProfitCloseWithHistoryAndFundRows) {
   EXPECT_EQ(funds.Items(2)->FUNDTYPE, "CF");
   EXPECT_DOUBLE_EQ(funds.Items(2)->LASTAMOUNT, 9610.0);
 
-  ASSERT_EQ(Ask(6001, RecordOf(fundQuery), body), 6001);
+  ASSERT_EQ(Ask(6001, RecordBytes(fundQuery), body), 6001);
   TCustFundSumms summaries;
   ReadList(body, summaries);
   ASSERT_EQ(summaries.Count(), 1);
@@ -232,7 +232,7 @@ TEST_F(TradingTest, StopLossAndTakeProfitCloseWithHistoryAndFundRows) {
 
   fundQuery.dtStart = query.dtEnd;  // a period without movements
   fundQuery.dtEnd = query.dtEnd + 1;
-  EXPECT_EQ(Ask(6003, RecordOf(fundQuery), body), 106);
+  EXPECT_EQ(Ask(6003, RecordBytes(fundQuery), body), 106);
 }
 
 TEST_F(TradingTest, ClosingOrdersClosePartsAndThenTheRest) {
@@ -312,7 +312,7 @@ TEST_F(TradingTest, DeleteAndModifyAnswerWithATradeResult) {
     change.BillId = m.BillId;
     change.Stop = m.Stop;
     change.Limit = m.Limit;
-    ASSERT_EQ(Ask(5205, RecordOf(change), body), 101);
+    ASSERT_EQ(Ask(5205, RecordBytes(change), body), 101);
     TOrderResult result;
     ASSERT_TRUE(DecodeTradeResult(body, result));
     EXPECT_EQ(result.Status, m.Status) << m.BillId << " " << m.Stop;
@@ -325,7 +325,7 @@ TEST_F(TradingTest, DeleteAndModifyAnswerWithATradeResult) {
   TCustBillItem cancel;
   cancel.BillId = pending;
   for (std::uint16_t status : {5001, 5002}) {
-    ASSERT_EQ(Ask(5203, RecordOf(cancel), body), 101);
+    ASSERT_EQ(Ask(5203, RecordBytes(cancel), body), 101);
     TOrderResult result;
     ASSERT_TRUE(DecodeTradeResult(body, result));
     EXPECT_EQ(result.Status, status);
@@ -369,7 +369,7 @@ TEST_F(TradingTest, SecondLoginEndsTheFirstWith108) {
   EXPECT_TRUE(testsupport::WaitUntil([&] { return !terminal.Connected(); }));
   EXPECT_EQ(dealer.Server->LoginCount(kCust), 1);
 
-  second.Post(5301, RecordOf(MarketOrder(kCust, "EURUSD", 1, 1)));
+  second.Post(5301, RecordBytes(MarketOrder(kCust, "EURUSD", 1, 1)));
   EXPECT_TRUE(second.WaitPush(5302, body));
   EXPECT_EQ(dealer.Store.FindCustomer(kCust)->bOnline, 1);
 }
@@ -402,7 +402,7 @@ TEST_F(TradingTest, PasswordChangeAndRegistration) {
   TCustomerItem applicant;
   applicant.FirstName = "  Lee ";
   applicant.Email = "lee@example.com";
-  ASSERT_EQ(AskAgain(303, RecordOf(applicant), body), 101);
+  ASSERT_EQ(AskAgain(303, RecordBytes(applicant), body), 101);
   TCustomerItem created;
   std::size_t consumed = 0;
   ASSERT_TRUE(created.ReadObjectFromBuf(body.data(), body.size(), consumed));
@@ -414,13 +414,13 @@ TEST_F(TradingTest, PasswordChangeAndRegistration) {
   EXPECT_EQ(newcomer.Login(created.CustId, created.CustId, 0), 103);  // first password: the number
 
   applicant.FirstName = " ";
-  EXPECT_EQ(AskAgain(303, RecordOf(applicant), body), 102);
+  EXPECT_EQ(AskAgain(303, RecordBytes(applicant), body), 102);
   EXPECT_EQ(ErrorCodeOf(body), 20101);
   TSYSParamItem* allow = nullptr;
   ASSERT_TRUE(dealer.Store.SysParams.FindParam(kParamSimulateAllowRegiste, allow));
   allow->ParamValue = "0";
   applicant.FirstName = "Kim";
-  EXPECT_EQ(AskAgain(303, RecordOf(applicant), body), 102);
+  EXPECT_EQ(AskAgain(303, RecordBytes(applicant), body), 102);
   EXPECT_EQ(ErrorCodeOf(body), 20103);
 }
 

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <set>
 
 #include "TestSupport.h"
+#include "TestText.h"
 #include "core/UGbk.h"
+#include "formula/Builtins.h"
 #include "formula/FormulaCompiler.h"
+#include "formula/FormulaText.h"
 
 namespace {
 
@@ -39,7 +43,7 @@ TStringList Translate(TFormulaCompiler& compiler, const std::string& text, bool&
   return out;
 }
 
-std::string Gbk(const char* utf8) { return Utf8ToGbk(utf8); }
+using testsupport::Gbk;
 
 }  // namespace
 
@@ -247,6 +251,16 @@ TEST(CompilerTest, CountOperators) {
   for (const TCase& test : cases) {
     EXPECT_EQ(TFormulaCompiler::CountOperators(test.Text), test.Expected) << test.Text;
   }
+}
+
+TEST(FunclistTest, NamesWithAHandlerAreExactlyTheHandlerTables) {
+  std::set<std::string> registered, reserved;
+  for (const TBuiltinName& entry : BuiltinRegistrationList())
+    (entry.HasHandler ? registered : reserved).insert(AsciiLowerCase(entry.Name));
+  std::set<std::string> handled;
+  for (const std::string& name : BuiltinHandlerNames()) EXPECT_TRUE(handled.insert(name).second) << name << " twice";
+  EXPECT_EQ(registered, handled);
+  for (const std::string& name : reserved) EXPECT_EQ(BuiltinHandler(name), nullptr) << name;
 }
 
 TEST(FunclistTest, RegistersLooksUpAndReports) {

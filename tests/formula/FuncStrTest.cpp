@@ -5,12 +5,13 @@
 #include <regex>
 
 #include "TestSupport.h"
+#include "TestText.h"
 #include "core/UGbk.h"
 #include "formula/FuncStr.h"
 
 namespace {
 
-std::string Gbk(const char* utf8) { return Utf8ToGbk(utf8); }
+using testsupport::Gbk;
 
 // A definition with every kind of content, GBK text and a multi-line program.
 void FillSample(TIndicator& indicator) {

@@ -7,6 +7,7 @@
 
 #include "NetTestSupport.h"
 #include "TestSupport.h"
+#include "TestText.h"
 #include "TradingRig.h"
 #include "core/ToolsUtils.h"
 #include "core/UClientConfig.h"
@@ -27,15 +28,10 @@ using nettest::PayloadCode;
 using nettest::PayloadId;
 using nettest::TLogCapture;
 using nettest::TScriptedPeer;
+using testsupport::Gbk;
 using testsupport::WaitUntil;
 
 namespace {
-
-std::string RecordBytes(const TCollectionItemEx& record) {
-  TMemoryStream stream;
-  record.WriteToStream(stream);
-  return stream.Bytes();
-}
 
 template <class Record>
 Record ReadRecord(const std::string& bytes) {
@@ -89,8 +85,6 @@ std::string ListBytes(const std::vector<Record>& records) {
 // Bytes that do not read as any record: a string length far past the end.
 const std::string kGarbage = std::string("\xff\xff\xff\x7f", 4) + "xx";
 
-std::string Gbk(const char* utf8) { return Utf8ToGbk(utf8); }
-
 struct TAnswer {
   std::uint16_t Code = 0;
   std::string Body;
@@ -104,9 +98,9 @@ struct TPeerSide {
   TScriptedPeer peer{true};
 };
 
-class TradingTest : public ::testing::Test, protected TPeerSide, protected TTradingRig {
+class ClientTrading : public ::testing::Test, protected TPeerSide, protected TTradingRig {
  protected:
-  TradingTest() {
+  ClientTrading() {
     config.Trade_Port = peer.Port();
     config.ProxyIs = 0;
     customer.CustId = "C001";
@@ -182,7 +176,7 @@ class TradingTest : public ::testing::Test, protected TPeerSide, protected TTrad
 
 // ---- Logging in
 
-TEST_F(TradingTest, LoginSendsTheCustomerAndMarksItOnline) {
+TEST_F(ClientTrading, LoginSendsTheCustomerAndMarksItOnline) {
   customer.password = PasswordCredential("secret");
   customer.itype = 1;
   Script(tradingcode::kLogin, {{tradingcode::kLoggedIn, ""}});
@@ -200,7 +194,7 @@ TEST_F(TradingTest, LoginSendsTheCustomerAndMarksItOnline) {
   EXPECT_EQ(record.itype, 1);
 }
 
-TEST_F(TradingTest, LoginRetriesOnlyAfterNetworkFailures) {
+TEST_F(ClientTrading, LoginRetriesOnlyAfterNetworkFailures) {
   struct TCase {
     const char* Name;
     std::vector<TAnswer> Script;
@@ -231,7 +225,7 @@ TEST_F(TradingTest, LoginRetriesOnlyAfterNetworkFailures) {
   }
 }
 
-TEST_F(TradingTest, LoginWithoutAServerFailsWithTheNetworkCode) {
+TEST_F(ClientTrading, LoginWithoutAServerFailsWithTheNetworkCode) {
   config.Trade_Port = nettest::UnusedPort();
   trading.SetActive(true);
   EXPECT_FALSE(trading.Connected());
@@ -240,7 +234,7 @@ TEST_F(TradingTest, LoginWithoutAServerFailsWithTheNetworkCode) {
   EXPECT_EQ(error, kErrorNetwork);
 }
 
-TEST_F(TradingTest, EveryReconnectLogsInAgainOnceLoggedIn) {
+TEST_F(ClientTrading, EveryReconnectLogsInAgainOnceLoggedIn) {
   Script(tradingcode::kLogin, {{tradingcode::kLoggedIn, ""}});
   Script(tradingcode::kReLogin, {{tradingcode::kLoggedIn, ""}});
   trading.Link().KeepAliveInterval = 100;
@@ -265,7 +259,7 @@ TEST_F(TradingTest, EveryReconnectLogsInAgainOnceLoggedIn) {
   EXPECT_EQ(states, (std::vector<std::string>{"dropped", "reconnecting", "logged in", "reconnected", "logged in"}));
 }
 
-TEST_F(TradingTest, AFailedAutomaticReLoginIsLoggedAndReported) {
+TEST_F(ClientTrading, AFailedAutomaticReLoginIsLoggedAndReported) {
   Script(tradingcode::kLogin, {{tradingcode::kLoggedIn, ""}});
   Script(tradingcode::kReLogin, {{104, Int32Bytes(20003)}});
   trading.Link().KeepAliveInterval = 100;
@@ -284,7 +278,7 @@ TEST_F(TradingTest, AFailedAutomaticReLoginIsLoggedAndReported) {
   EXPECT_TRUE(log.AnyStartsWith("TClientTrading automatic re-login failed: " + failures[0]));
 }
 
-TEST_F(TradingTest, ReLoginsAfterAPasswordChangeUseTheNewCredential) {
+TEST_F(ClientTrading, ReLoginsAfterAPasswordChangeUseTheNewCredential) {
   customer.password = PasswordCredential("old");
   Script(tradingcode::kLogin, {{tradingcode::kLoggedIn, ""}});
   Script(tradingcode::kReLogin, {{tradingcode::kLoggedIn, ""}});
@@ -304,7 +298,7 @@ TEST_F(TradingTest, ReLoginsAfterAPasswordChangeUseTheNewCredential) {
   EXPECT_EQ(customer.password, PasswordCredential("new"));
 }
 
-TEST_F(TradingTest, SwitchingOffStopsTheReconnects) {
+TEST_F(ClientTrading, SwitchingOffStopsTheReconnects) {
   trading.Link().KeepAliveInterval = 50;
   Connect();
   peer.DropClient();
@@ -314,7 +308,7 @@ TEST_F(TradingTest, SwitchingOffStopsTheReconnects) {
   EXPECT_FALSE(trading.Link().KeepAliveRunning());
 }
 
-TEST_F(TradingTest, CustomerReLoginReportsTheServerCode) {
+TEST_F(ClientTrading, CustomerReLoginReportsTheServerCode) {
   Script(tradingcode::kReLogin, {{104, Int32Bytes(20003)}});
   Connect();
   std::string text;
@@ -329,7 +323,7 @@ TEST_F(TradingTest, CustomerReLoginReportsTheServerCode) {
 
 // ---- Loading
 
-TEST_F(TradingTest, GetSysParamsReplacesTheParameters) {
+TEST_F(ClientTrading, GetSysParamsReplacesTheParameters) {
   TSYSParamItem param;
   param.ParamId = "PendBillUseMrg";
   param.ParamValue = "1";
@@ -351,7 +345,7 @@ TEST_F(TradingTest, GetSysParamsReplacesTheParameters) {
   EXPECT_EQ(text, Gbk("未知的错误."));
 }
 
-TEST_F(TradingTest, GetCompanyReadsTheRecordAndKeepsItsOnlineValue) {
+TEST_F(ClientTrading, GetCompanyReadsTheRecordAndKeepsItsOnlineValue) {
   TCompanyItem sent;
   sent.CompId = "root";
   sent.CName = "Top";
@@ -378,7 +372,7 @@ TEST_F(TradingTest, GetCompanyReadsTheRecordAndKeepsItsOnlineValue) {
   EXPECT_EQ(raised["company"], 1);
 }
 
-TEST_F(TradingTest, GetCustomerRecomputesTheAccount) {
+TEST_F(ClientTrading, GetCustomerRecomputesTheAccount) {
   customer.bOnline = 1;
   openBills.Add()->Assign(MakeBill("B1", kBillStateOpen));
   TCustomerItem sent;
@@ -401,7 +395,7 @@ TEST_F(TradingTest, GetCustomerRecomputesTheAccount) {
   EXPECT_EQ(text, Gbk("未知的错误."));
 }
 
-TEST_F(TradingTest, GetProductsRegistersEverySymbolWithTheQuoteStore) {
+TEST_F(ClientTrading, GetProductsRegistersEverySymbolWithTheQuoteStore) {
   const std::string list = ListBytes(std::vector{MakeProduct("EURUSD", 0.0001), MakeProduct("XAUUSD", 0.01)});
   Script(tradingcode::kProducts, {{tradingcode::kProducts, list}, {tradingcode::kNoRecords, ""}});
   Connect();
@@ -419,7 +413,7 @@ TEST_F(TradingTest, GetProductsRegistersEverySymbolWithTheQuoteStore) {
   EXPECT_EQ(raised["products"], 1);
 }
 
-TEST_F(TradingTest, GetCompParamsFailsWithoutAText) {
+TEST_F(ClientTrading, GetCompParamsFailsWithoutAText) {
   TCompParamItem row;
   row.CompId = "CO";
   row.Symbol = "EURUSD";
@@ -435,7 +429,7 @@ TEST_F(TradingTest, GetCompParamsFailsWithoutAText) {
 
 // ---- Queries
 
-TEST_F(TradingTest, QueryBillsAcceptsItsFourResultCodes) {
+TEST_F(ClientTrading, QueryBillsAcceptsItsFourResultCodes) {
   const std::string two = ListBytes(std::vector{MakeBill("B1", 1), MakeBill("B2", 1)});
   struct TCase {
     std::uint16_t Code;
@@ -462,7 +456,7 @@ TEST_F(TradingTest, QueryBillsAcceptsItsFourResultCodes) {
   }
 }
 
-TEST_F(TradingTest, QueryBillsByStateFillsTheListOfThatState) {
+TEST_F(ClientTrading, QueryBillsByStateFillsTheListOfThatState) {
   Script(tradingcode::kQueryBills, {{tradingcode::kQueryBills, ListBytes(std::vector{MakeBill("P1", 2)})}});
   Connect();
   std::string text;
@@ -478,7 +472,7 @@ TEST_F(TradingTest, QueryBillsByStateFillsTheListOfThatState) {
   EXPECT_FALSE(trading.QueryBillsByState("C001", 3, text));
 }
 
-TEST_F(TradingTest, QueryHistorysAcceptsOnlyItsOwnCode) {
+TEST_F(ClientTrading, QueryHistorysAcceptsOnlyItsOwnCode) {
   TCustHistoryItem closed;
   closed.OPENBILLID = "B1";
   Script(tradingcode::kQueryHistorys, {{tradingcode::kNoRecords, ""}, {tradingcode::kQueryHistorys, RecordBytes(closed)}});
@@ -496,7 +490,7 @@ TEST_F(TradingTest, QueryHistorysAcceptsOnlyItsOwnCode) {
   EXPECT_DOUBLE_EQ(query.dtEnd - query.dtStart, 1.0);
 }
 
-TEST_F(TradingTest, FundQueriesAcceptTheirCodeAndNoRecords) {
+TEST_F(ClientTrading, FundQueriesAcceptTheirCodeAndNoRecords) {
   TCustFundItem fund;
   fund.BILLID = "F1";
   TCustFundSummItem summary;
@@ -525,7 +519,7 @@ TEST_F(TradingTest, FundQueriesAcceptTheirCodeAndNoRecords) {
 
 // ---- Orders
 
-TEST_F(TradingTest, TradeOperationsReadTheTradeResult) {
+TEST_F(ClientTrading, TradeOperationsReadTheTradeResult) {
   struct TCase {
     const char* Name;
     TAnswer Answer;
@@ -560,7 +554,7 @@ TEST_F(TradingTest, TradeOperationsReadTheTradeResult) {
   EXPECT_EQ(Text(30008, "?"), Gbk("交易保证金不足，交易失败."));
 }
 
-TEST_F(TradingTest, ARecordTooLargeForTheRequestBufferIsNotSent) {
+TEST_F(ClientTrading, ARecordTooLargeForTheRequestBufferIsNotSent) {
   TCustBillItem bill = MakeBill("P1", kBillStatePending);
   bill.AlertAlias = std::string(kRequestBufferSize, 'a');
   Connect();
@@ -578,7 +572,7 @@ TEST_F(TradingTest, ARecordTooLargeForTheRequestBufferIsNotSent) {
   EXPECT_TRUE(requests.empty());
 }
 
-TEST_F(TradingTest, PostedRequestsCarryIdZeroAndTheirBody) {
+TEST_F(ClientTrading, PostedRequestsCarryIdZeroAndTheirBody) {
   Connect();
   std::string text;
   ASSERT_TRUE(trading.PostNewOrder(MakeBill("N1", 1), text));
@@ -597,7 +591,7 @@ TEST_F(TradingTest, PostedRequestsCarryIdZeroAndTheirBody) {
   for (const std::string& payload : peer.Received) EXPECT_EQ(PayloadId(payload), 0u);
 }
 
-TEST_F(TradingTest, PostingWithoutAServerFails) {
+TEST_F(ClientTrading, PostingWithoutAServerFails) {
   config.Trade_Port = nettest::UnusedPort();
   trading.SetActive(true);
   std::string text;
@@ -608,7 +602,7 @@ TEST_F(TradingTest, PostingWithoutAServerFails) {
 
 // ---- Account
 
-TEST_F(TradingTest, ChangePasswordSendsTheFortyOneByteRecord) {
+TEST_F(ClientTrading, ChangePasswordSendsTheFortyOneByteRecord) {
   Script(tradingcode::kChangePassword, {{tradingcode::kDone, ""}, {102, Int32Bytes(20006)}, {102, ""}});
   Connect();
   std::string text;
@@ -634,7 +628,7 @@ TEST_F(TradingTest, ChangePasswordSendsTheFortyOneByteRecord) {
   EXPECT_EQ(RequestsOf(tradingcode::kChangePassword).size(), 3u);
 }
 
-TEST_F(TradingTest, RegisterCustomerReadsBackTheNewAccount) {
+TEST_F(ClientTrading, RegisterCustomerReadsBackTheNewAccount) {
   TCustomerItem assigned;
   assigned.CustId = "D900";
   assigned.FirstName = "New";
@@ -657,7 +651,7 @@ TEST_F(TradingTest, RegisterCustomerReadsBackTheNewAccount) {
   EXPECT_EQ(text, Gbk("新建账户未知错误."));
 }
 
-TEST_F(TradingTest, ErrorTextsWithoutAResourceTableAreTheDefaults) {
+TEST_F(ClientTrading, ErrorTextsWithoutAResourceTableAreTheDefaults) {
   trading.Resources = nullptr;
   EXPECT_EQ(trading.ErrorText(30008, "交易发生未知错误."), Gbk("交易发生未知错误."));
   trading.Resources = &resources;
@@ -674,7 +668,7 @@ class TDialog : public TOrderResultReceiver {
   std::vector<TOrderResult> Results;
 };
 
-TEST_F(TradingTest, PushLoginEndedIsRaisedFromTheEventQueue) {
+TEST_F(ClientTrading, PushLoginEndedIsRaisedFromTheEventQueue) {
   Connect();
   int endedSeenByNextPush = -1;
   trading.OnMailsChanged = [&](TClientTrading*) { endedSeenByNextPush = raised["ended"]; };
@@ -685,7 +679,7 @@ TEST_F(TradingTest, PushLoginEndedIsRaisedFromTheEventQueue) {
   EXPECT_EQ(endedSeenByNextPush, 0);
 }
 
-TEST_F(TradingTest, CustomerAndCompanyPushesKeepTheOnlineFlags) {
+TEST_F(ClientTrading, CustomerAndCompanyPushesKeepTheOnlineFlags) {
   customer.bOnline = 1;
   company.Online = 1;
   TCustomerItem sentCustomer;
@@ -706,7 +700,7 @@ TEST_F(TradingTest, CustomerAndCompanyPushesKeepTheOnlineFlags) {
   EXPECT_EQ(customer.Balance, 777.0);
 }
 
-TEST_F(TradingTest, ACompanyPushForAnotherCompanyIsIgnored) {
+TEST_F(ClientTrading, ACompanyPushForAnotherCompanyIsIgnored) {
   customer.CompId = "CO";
   company.CompId = "CO";
   company.CName = "own";
@@ -724,7 +718,7 @@ TEST_F(TradingTest, ACompanyPushForAnotherCompanyIsIgnored) {
   EXPECT_EQ(company.CName, "renamed");
 }
 
-TEST_F(TradingTest, ProductAndParameterPushesReplaceTheLists) {
+TEST_F(ClientTrading, ProductAndParameterPushesReplaceTheLists) {
   products.Add()->Symbol = "OLD";
   sysParams.Add()->ParamId = "OLD";
   TSYSParamItem param;
@@ -740,7 +734,7 @@ TEST_F(TradingTest, ProductAndParameterPushesReplaceTheLists) {
   EXPECT_EQ(sysParams.Items(0)->ParamId, "BatchCloseAll");
 }
 
-TEST_F(TradingTest, AProductListPushKeepsSurvivingProductsAndDropsUntradableOnes) {
+TEST_F(ClientTrading, AProductListPushKeepsSurvivingProductsAndDropsUntradableOnes) {
   customer.CompId = "CO";
   TCompParamItem* barred = compParams.Add();
   barred->CompId = "CO";
@@ -765,7 +759,7 @@ TEST_F(TradingTest, AProductListPushKeepsSurvivingProductsAndDropsUntradableOnes
   EXPECT_EQ(products.ProductBySymbol("XAUUSD"), nullptr) << "the company may not trade it";
 }
 
-TEST_F(TradingTest, OpenPositionPushesMergeAndRecomputeTheAccount) {
+TEST_F(ClientTrading, OpenPositionPushesMergeAndRecomputeTheAccount) {
   customer.Balance = 10000.0;
   openBills.Add()->Assign(MakeBill("B1", kBillStateOpen));
   Connect();
@@ -791,7 +785,7 @@ TEST_F(TradingTest, OpenPositionPushesMergeAndRecomputeTheAccount) {
   EXPECT_EQ(openBills.Items(0)->BillId, "F1");
 }
 
-TEST_F(TradingTest, FullBillListsAndMergesKeepTheBillsWhoseNumberSurvives) {
+TEST_F(ClientTrading, FullBillListsAndMergesKeepTheBillsWhoseNumberSurvives) {
   // A window holds a bill across a wait while each push arrives.
   struct Case {
     std::uint16_t code;
@@ -822,7 +816,7 @@ TEST_F(TradingTest, FullBillListsAndMergesKeepTheBillsWhoseNumberSurvives) {
   }
 }
 
-TEST_F(TradingTest, PendingOrderPushesMergeOrReplace) {
+TEST_F(ClientTrading, PendingOrderPushesMergeOrReplace) {
   pendBills.Add()->Assign(MakeBill("P1", kBillStatePending));
   Connect();
   PushAndWait(tradingcode::kPendBillsChanged, RecordBytes(MakeBill("P2", kBillStatePending)), "pending");
@@ -840,7 +834,7 @@ TEST_F(TradingTest, PendingOrderPushesMergeOrReplace) {
   EXPECT_EQ(raised["pending"], 4);
 }
 
-TEST_F(TradingTest, HistoryPushesAppendOrReplace) {
+TEST_F(ClientTrading, HistoryPushesAppendOrReplace) {
   TCustHistoryItem closed;
   closed.OPENBILLID = "H1";
   historys.Add()->OPENBILLID = "H0";
@@ -851,7 +845,7 @@ TEST_F(TradingTest, HistoryPushesAppendOrReplace) {
   EXPECT_EQ(historys.Count(), 1);
 }
 
-TEST_F(TradingTest, MailPushesAppend) {
+TEST_F(ClientTrading, MailPushesAppend) {
   TMailItem mail;
   mail.subject = "notice";
   mails.Add();
@@ -861,7 +855,7 @@ TEST_F(TradingTest, MailPushesAppend) {
   EXPECT_EQ(mails.Items(2)->subject, "notice");
 }
 
-TEST_F(TradingTest, TradeResultPushesGoToTheActiveDialog) {
+TEST_F(ClientTrading, TradeResultPushesGoToTheActiveDialog) {
   TDialog dialog;
   Connect();
   const std::string result = TradeResultBytes(kOrderStatusDone, 0, "T42");
@@ -892,7 +886,7 @@ TEST_F(TradingTest, TradeResultPushesGoToTheActiveDialog) {
   EXPECT_TRUE(dialog.Results[0].Done());
 }
 
-TEST_F(TradingTest, ALateAnswerIsHandledAsAPush) {
+TEST_F(ClientTrading, ALateAnswerIsHandledAsAPush) {
   trading.TimeOut = 100;
   Script(tradingcode::kCustomer, {kNoAnswer});
   Connect();
@@ -907,7 +901,7 @@ TEST_F(TradingTest, ALateAnswerIsHandledAsAPush) {
   EXPECT_EQ(customer.Balance, 42.0);
 }
 
-TEST_F(TradingTest, UnknownPushesAreIgnored) {
+TEST_F(ClientTrading, UnknownPushesAreIgnored) {
   Connect();
   PushAndSettle(9999, "whatever");
   PushAndSettle(tradingcode::kOpenBills, "");  // handled: an empty full list

@@ -301,8 +301,8 @@ TEST_F(OrderNewDlgTest, WaitingOnlyEndsThroughCancelAndSaysWhenNoResultComes) {
   dialog.show();
   ASSERT_TRUE(dialog.Submit(kSideBuy)) << (Boxes.empty() ? Text(dialog, "Label27").toStdString() : Boxes[0]);
   EXPECT_TRUE(OnPage(dialog, "tbsWaiting")) << dialog.CurrentPage()->objectName().toStdString();
-  auto* tabs = Find<QTabWidget>(dialog, "PageControl1");
-  for (int i = 0; i < tabs->count(); ++i) EXPECT_EQ(tabs->isTabVisible(i), tabs->widget(i) == dialog.CurrentPage());
+  EXPECT_FALSE(Find<QTabWidget>(dialog, "PageControl1")->isVisible()) << "no order page beside the waiting page";
+  EXPECT_TRUE(Find<QWidget>(dialog, "tbsWaiting")->isVisible());
   EXPECT_FALSE(dialog.Submit(kSideBuy)) << "nothing is sent twice";
 
   dialog.close();

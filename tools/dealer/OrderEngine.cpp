@@ -123,9 +123,7 @@ void TOrderEngine::OpenAt(TCustBillItem& bill, const TProductItem& product, doub
 }
 
 void TOrderEngine::NewOrder(TCustomerItem& customer, const TCustBillItem& request) {
-  TTradeOutcome outcome;
-  outcome.CustId = customer.CustId;
-  outcome.ResultPush = tradingcode::kNewOrderResult2;
+  TTradeOutcome outcome = TTradeOutcome::For(customer.CustId, tradingcode::kNewOrderResult2);
   TProductItem* product = nullptr;
   TOrderSize size;
   std::int32_t error = CheckNewOrder(customer, request, product, size);
@@ -252,10 +250,14 @@ void TOrderEngine::ClosePosition(TCustomerItem& customer, TCustBillItem& positio
   if (position.State == kBillStateClosed) store_.OpenBills.Delete(position.Index());
 }
 
+void TOrderEngine::CloseWhole(TCustomerItem& customer, TCustBillItem& position, std::int32_t historyState,
+                              TTradeOutcome& outcome) {
+  ClosePosition(customer, position, position.Qty - position.CloseQty, static_cast<std::int32_t>(position.OpenAmount()),
+                NextBillId(customer), historyState, outcome);
+}
+
 void TOrderEngine::CloseOrder(TCustomerItem& customer, const TCustBillItem& request) {
-  TTradeOutcome outcome;
-  outcome.CustId = customer.CustId;
-  outcome.ResultPush = tradingcode::kCloseOrderResult2;
+  TTradeOutcome outcome = TTradeOutcome::For(customer.CustId, tradingcode::kCloseOrderResult2);
   TCustBillItem* position = store_.FindBill(store_.OpenBills, request.RefBillId);
   std::int32_t error = 0;
   const std::int32_t openQty = position ? position->Qty - position->CloseQty : 0;
@@ -301,8 +303,7 @@ void TOrderEngine::CloseOrder(TCustomerItem& customer, const TCustBillItem& requ
 }
 
 void TOrderEngine::CloseAll(TCustomerItem& customer) {
-  TTradeOutcome outcome;
-  outcome.CustId = customer.CustId;
+  TTradeOutcome outcome = TTradeOutcome::For(customer.CustId);
   if (customer.State == kActive) {
     TStoreTransaction transaction(store_.Database());
     std::vector<std::string> ids;
@@ -310,9 +311,7 @@ void TOrderEngine::CloseAll(TCustomerItem& customer) {
       if (SameText(bill.CustId, customer.CustId) && store_.FindProduct(bill.Symbol)) ids.push_back(bill.BillId);
     }
     for (const std::string& id : ids) {
-      TCustBillItem* position = store_.FindBill(store_.OpenBills, id);
-      ClosePosition(customer, *position, position->Qty - position->CloseQty,
-                    static_cast<std::int32_t>(position->OpenAmount()), NextBillId(customer), kHistoryClosed, outcome);
+      CloseWhole(customer, *store_.FindBill(store_.OpenBills, id), kHistoryClosed, outcome);
     }
     transaction.Commit();
   }
@@ -328,8 +327,7 @@ TOrderResult TOrderEngine::DeletePending(TCustomerItem& customer, const TCustBil
   }
   bill->State = kBillStateCancelled;
   store_.Save(*bill);
-  TTradeOutcome outcome;
-  outcome.CustId = customer.CustId;
+  TTradeOutcome outcome = TTradeOutcome::For(customer.CustId);
   outcome.PendingChanges.push_back(*bill);
   outcome.CustomerChanged = true;
   const TOrderResult result = TradeDone(bill->BillId, bill->OpenPrice);
@@ -356,8 +354,7 @@ TOrderResult TOrderEngine::ModifyOrder(TCustomerItem& customer, const TCustBillI
   bill->Stop = stop;
   bill->Limit = limit;
   store_.Save(*bill);
-  TTradeOutcome outcome;
-  outcome.CustId = customer.CustId;
+  TTradeOutcome outcome = TTradeOutcome::For(customer.CustId);
   (open ? outcome.OpenChanges : outcome.PendingChanges).push_back(*bill);
   Publish(outcome);
   return TradeDone(bill->BillId, bill->OpenPrice);
@@ -381,8 +378,7 @@ bool TOrderEngine::Deposit(const std::string& custId, double amount, const std::
   TStoreTransaction transaction(store_.Database());
   const std::string text = !description.empty() ? description : Utf8ToGbk(amount > 0 ? "入金" : "出金");
   store_.BookFund(*customer, amount > 0 ? kFundDeposit : kFundWithdrawal, Money(amount), text);
-  TTradeOutcome outcome;
-  outcome.CustId = customer->CustId;
+  TTradeOutcome outcome = TTradeOutcome::For(customer->CustId);
   outcome.CustomerChanged = true;
   CheckMarginLevel(*customer, outcome);
   transaction.Commit();
@@ -427,8 +423,7 @@ void TOrderEngine::CheckMarginLevel(TCustomerItem& customer, TTradeOutcome& outc
     }
     if (!worst) return;
     WriteLog("Liquidating " + worst->BillId + " of " + customer.CustId);
-    ClosePosition(customer, *worst, worst->Qty - worst->CloseQty, static_cast<std::int32_t>(worst->OpenAmount()),
-                  NextBillId(customer), kHistoryLiquidated, outcome);
+    CloseWhole(customer, *worst, kHistoryLiquidated, outcome);
   }
 }
 
@@ -439,9 +434,7 @@ void TOrderEngine::ApplyQuote(const TQuoteRecord& quote) {
   TStoreTransaction transaction(store_.Database());
   std::map<std::string, TTradeOutcome> outcomes;
   auto outcomeOf = [&outcomes](const TCustomerItem& customer) -> TTradeOutcome& {
-    TTradeOutcome& outcome = outcomes[customer.CustId];
-    outcome.CustId = customer.CustId;
-    return outcome;
+    return outcomes.try_emplace(customer.CustId, TTradeOutcome::For(customer.CustId)).first->second;
   };
 
   std::vector<std::string> reached;
@@ -466,9 +459,7 @@ void TOrderEngine::ApplyQuote(const TQuoteRecord& quote) {
     TCustBillItem* position = store_.FindBill(store_.OpenBills, id);
     TCustomerItem* customer = position ? store_.FindCustomer(position->CustId) : nullptr;
     if (!customer) continue;
-    ClosePosition(*customer, *position, position->Qty - position->CloseQty,
-                  static_cast<std::int32_t>(position->OpenAmount()), NextBillId(*customer), kHistoryClosed,
-                  outcomeOf(*customer));
+    CloseWhole(*customer, *position, kHistoryClosed, outcomeOf(*customer));
   }
   for (const std::string& custId : holders) {
     if (TCustomerItem* customer = store_.FindCustomer(custId)) CheckMarginLevel(*customer, outcomeOf(*customer));

@@ -40,6 +40,14 @@ struct TTradeOutcome {
   std::vector<TCustHistoryItem> History;
   bool CustomerChanged = false;
 
+  // An empty outcome for the customer, with the push its trade result will go out as.
+  static TTradeOutcome For(const std::string& custId, std::uint16_t resultPush = 0) {
+    TTradeOutcome outcome;
+    outcome.CustId = custId;
+    outcome.ResultPush = resultPush;
+    return outcome;
+  }
+
   bool Empty() const {
     return ResultPush == 0 && PendingChanges.empty() && OpenChanges.empty() && History.empty() &&
            !CustomerChanged;
@@ -92,6 +100,8 @@ class TOrderEngine {
   // Closes amount (qty) of the position at the current market; books history and funds.
   void ClosePosition(TCustomerItem& customer, TCustBillItem& position, std::int32_t qty, std::int32_t amount,
                      const std::string& ticket, std::int32_t historyState, TTradeOutcome& outcome);
+  // Closes what is left of the position under a new ticket.
+  void CloseWhole(TCustomerItem& customer, TCustBillItem& position, std::int32_t historyState, TTradeOutcome& outcome);
   // Fills or cancels a pending order whose price the market reached.
   void TriggerPending(TCustomerItem& customer, TCustBillItem& bill, TProductItem& product, TTradeOutcome& outcome);
   // Closes the worst positions while the margin level is below the liquidation line.

@@ -53,12 +53,6 @@ TOrderResult TradeRefused(std::int32_t errorCode) {
   return result;
 }
 
-std::string RecordBytes(const TCollectionItemEx& item) {
-  TMemoryStream stream;
-  item.WriteToStream(stream);
-  return stream.Take();
-}
-
 bool ReadRecord(std::string_view body, TCollectionItemEx& item) {
   std::size_t consumed = 0;
   return item.ReadObjectFromBuf(body.data(), body.size(), consumed);

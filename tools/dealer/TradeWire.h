@@ -60,7 +60,5 @@ std::string ListBytes(const Items& items) {
   return stream.Take();
 }
 
-// One record's bytes.
-std::string RecordBytes(const TCollectionItemEx& item);
 // Reads one record from the whole body; false when the bytes do not read as the record.
 bool ReadRecord(std::string_view body, TCollectionItemEx& item);

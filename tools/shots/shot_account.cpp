@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -12,7 +13,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ShotSupport.h"
+#include "ShotAccount.h"
 #include "app/UAbout.h"
 #include "app/UAccountDlgX.h"
 #include "app/UAccountPwd.h"
@@ -41,76 +42,17 @@
 
 namespace {
 
-constexpr const char* kPractice = "800001";
-constexpr const char* kPracticePassword = "demo123";
+constexpr const char* kProgram = "shot_account";
 
-// The data module's objects for the demo account, and the context the windows take.
-struct TDemoTerminal {
+// The demo account with the context the windows take.
+struct TDemoTerminal : TDemoAccount {
   TDemoTerminal() {
-    customer.OpenBills = &openBills;
-    customer.PendingBills = &pendBills;
-    openBills.Products = &products;
-    pendBills.Products = &products;
-    trading.Config = &config;
-    trading.CompParams = &compParams;
-    trading.Products = &products;
-    trading.SYSParams = &sysParams;
-    trading.Company = &company;
-    trading.Customer = &customer;
-    trading.Resources = &resources;
-    trading.TickContainer = &ticks;
-    trading.OpenBills = &openBills;
-    trading.PendBills = &pendBills;
-    trading.Historys = &historys;
-    trading.Mails = &mails;
     context = {&distribution, &config, &resources, &customer, &sysParams, &topCompany, &company, &compParams,
                &products, &openBills, &pendBills, &historys, &mails, &ticks, &trading};
   }
-
   TSoftDistribution distribution;
-  TClientConfig config{nullptr};
-  TSYSResources resources;
-  TSYSParams sysParams;
-  TProducts products;
-  TCompParams compParams;
-  TCompanyItem topCompany;
-  TCompanyItem company;
-  TCustomerItem customer;
-  TCustBills openBills{TCustBillsKind::OpenPositions};
-  TCustBills pendBills{TCustBillsKind::PendingOrders};
-  TCustHistorys historys;
-  TMails mails;
-  TTickContainer ticks;
-  TClientTrading trading;
   TTerminalContext context;
 };
-
-bool Fail(const std::string& what) {
-  std::fprintf(stderr, "shot_account: %s\n", what.c_str());
-  return false;
-}
-
-bool LogIn(TDemoTerminal& t, const TDealerPorts& ports) {
-  t.config.ZOR_Host = "127.0.0.1";
-  t.config.Trade_Port = ports.Trade;
-  t.customer.CustId = kPractice;
-  t.customer.password = PasswordCredential(kPracticePassword);
-  t.trading.SetActive(true);
-  std::int32_t code = 0;
-  if (!t.trading.Login(code)) return Fail("login refused, code " + std::to_string(code));
-  std::string text;
-  const bool loaded = t.trading.GetSysParams(text) && t.trading.GetCompany(kTopCompanyId, t.topCompany, text) &&
-                      t.trading.GetCustomer(kPractice, text) && t.trading.GetCompany(t.customer.CompId, t.company, text) &&
-                      t.trading.GetProducts(text) && t.trading.QueryBillsByState(kPractice, kBillStateOpen, text) &&
-                      t.trading.QueryBillsByState(kPractice, kBillStatePending, text);
-  return loaded || Fail("loading the account: " + text);
-}
-
-template <class Predicate>
-bool WaitFor(Predicate done, int ms) {
-  for (int waited = 0; waited < ms && !done(); waited += 50) TShotSession::Settle(50);
-  return done();
-}
 
 // Opens positions and closes some, so that the statement has closed trades and open positions.
 void Trade(TDemoTerminal& t) {
@@ -124,25 +66,15 @@ void Trade(TDemoTerminal& t) {
   std::string text;
   for (const auto& trade : trades) {
     if (!t.products.ProductBySymbol(trade.Symbol)) continue;
-    TCustBillItem order;
-    order.CustId = kPractice;
-    order.Symbol = trade.Symbol;
-    order.itype = trade.Side;
-    order.stype = "MO";
-    order.Qty = trade.Lots;
-    order.UnitSize = t.customer.UnitSize;
-    order.Amount = t.customer.UnitSize * trade.Lots;
-    order.Leverage = t.customer.Leverage;
-    order.State = kBillStateOpen;
     const int before = t.openBills.Count();
-    if (!t.trading.PostNewOrder(order, text)) Fail(text);
+    if (!t.trading.PostNewOrder(Order(t, trade.Symbol, trade.Side, trade.Lots), text)) ShotFail(kProgram, text);
     WaitFor([&] { return t.openBills.Count() > before; }, 3000);
     if (!trade.Close || t.openBills.Count() == before) continue;
     TCustBillItem closing = *t.openBills.Items(t.openBills.Count() - 1);
     closing.RefBillId = closing.BillId;
     closing.stype = "CT";
     const int closed = t.historys.Count();
-    if (!t.trading.PostCloseOrder(closing, text)) Fail(text);
+    if (!t.trading.PostCloseOrder(closing, text)) ShotFail(kProgram, text);
     WaitFor([&] { return t.historys.Count() > closed; }, 3000);
   }
 }
@@ -167,7 +99,7 @@ std::string TitleImage() {
   return bytes.toStdString();
 }
 
-void FillDistribution(TSoftDistribution& d, const TDealerPorts& ports) {
+void FillDistribution(TSoftDistribution& d, const TDealerPorts& ports, const std::string& custId) {
   d.SoftName = "Vorant Trade System";
   d.CompShortName = "Vorant";
   d.CompHomepage = "www.vorant.test";
@@ -175,7 +107,7 @@ void FillDistribution(TSoftDistribution& d, const TDealerPorts& ports) {
       "本软件由<CompShortName>提供给其客户使用。外汇及贵金属交易风险较高，请在交易前充分了解相关风险。");
   d.CompTitleImage.Kind = TTitleImage::TKind::Jpeg;
   d.CompTitleImage.Bytes = TitleImage();
-  if (ports.Http) d.CustPayUrl = "http://127.0.0.1:" + std::to_string(ports.Http) + "/pay?cust=" + kPractice;
+  if (ports.Http) d.CustPayUrl = "http://127.0.0.1:" + std::to_string(ports.Http) + "/pay?cust=" + custId;
 }
 
 void FillBroadcasts(TMails& mails) {
@@ -209,8 +141,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   TDemoTerminal t;
-  if (!LogIn(t, shots.Dealer())) return 1;
-  FillDistribution(t.distribution, shots.Dealer());
+  if (!LogIn(t, shots.Dealer(), kProgram)) return 1;
+  FillDistribution(t.distribution, shots.Dealer(), t.customer.CustId);
   Trade(t);
   TShotSession::Settle(300);
 
@@ -274,6 +206,9 @@ int main(int argc, char** argv) {
     label.setPixmap(QPixmap::fromImage(page));
     label.setFixedSize(page.size());
     shots.Save(label, QStringLiteral("account_statement_page"));
+    // And as saved from the preview.
+    const QString pdf = QDir(shots.OutDir()).filePath(QStringLiteral("account_statement.pdf"));
+    if (!report.SavePdf(pdf, error)) ShotFail(kProgram, "the statement as PDF: " + error);
     TfrmReportDesigner designer(report);
     shots.Save(designer, QStringLiteral("account_statement_designer"), 500);
   };

@@ -1,4 +1,4 @@
-#include "core/USecretStore.h"
+#include "app/UDesktopSecretStore.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -4,6 +4,7 @@
 #   ./vorant.sh test    install what is missing, build with sanitizers, run the whole test suite
 #   ./vorant.sh bench   install what is missing, build optimised, run the benchmarks
 #   ./vorant.sh shots   install what is missing, build, photograph every window into build/shots/
+#   ./vorant.sh package install what is missing, build optimised, make and check build/release/vorant_*.deb
 #   ./vorant.sh fuzz [SECONDS] [TARGET...]
 #                       build the libFuzzer targets with clang and run each (default 60 s)
 #   ./vorant.sh soak [OPTIONS]   build optimised and run vorant-soak against a fresh dealer
@@ -51,6 +52,12 @@ case "$cmd" in
       -DVORANT_WEBENGINE=ON
     exec bash "$ROOT/scripts/shots.sh" "$ROOT/build/release/bin" "$ROOT/build/shots"
     ;;
+  package)
+    install_deps
+    configure_and_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DVORANT_BUILD_TESTS=OFF \
+      -DVORANT_WEBENGINE=ON
+    exec bash "$ROOT/scripts/package.sh" "$ROOT/build/release"
+    ;;
   fuzz)
     install_deps
     cmake -S "$ROOT" -B "$ROOT/build/fuzz" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -60,8 +67,14 @@ case "$cmd" in
     cmake --build "$ROOT/build/fuzz" -j "$JOBS" --target $targets
     exec bash "$ROOT/scripts/fuzz.sh" "$ROOT/build/fuzz/bin" "${@:2}"
     ;;
+  soak)
+    install_deps
+    cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORANT_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$ROOT/build/release" -j "$JOBS" --target vorant-soak vorant-dealer
+    exec "$ROOT/build/release/bin/vorant-soak" "${@:2}"
+    ;;
   *)
-    echo "usage: $0 demo|test|bench|shots|fuzz|soak" >&2
+    echo "usage: $0 demo|test|bench|shots|package|fuzz|soak" >&2
     exit 2
     ;;
 esac

@@ -1,7 +1,8 @@
 // vorant-lng: builds a language file of the resource table from a UTF-8 text table.
 //   vorant-lng <table.txt> <Language.lng>
 // Each line of the table is "scope<TAB>key<TAB>text"; an empty scope is a global text; lines
-// starting with "#" and empty lines are skipped. Texts are stored as GBK, as the terminal reads them.
+// starting with "#" and empty lines are skipped; "\n" in a text is a line break. Texts are
+// stored as GBK, as the terminal reads them.
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -32,7 +33,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vorant-lng: %s:%d: expected scope<TAB>key<TAB>text\n", argv[1], lineNumber);
       return 1;
     }
-    table.SetRes(QStringToGbk(fields[0]), QStringToGbk(fields[1]), true, QStringToGbk(fields[2]));
+    QString text = fields[2];
+    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    table.SetRes(QStringToGbk(fields[0]), QStringToGbk(fields[1]), true, QStringToGbk(text));
   }
   table.FileName = argv[2];
   if (!table.SaveToFile()) {

@@ -150,6 +150,8 @@ TEST_F(ChartTabsFixture, PeriodChangeReloadsTheActiveChartAndKeepsTheTabsOwnPeri
   ASSERT_TRUE(WaitLoaded(frame));
   EXPECT_EQ(frame->Container().Period(), 1440);
   EXPECT_EQ(frame->Chart->ZhouQi(), TWeekStyle::wsDay);
+  for (int i = 0; i < frame->Container().BarCount(); ++i)
+    ASSERT_LT(frame->Container().Bar(i)->High, 1000.0) << "bar " << i << " of " << frame->Container().BarCount();
   EXPECT_EQ(manager->tabText(0).toStdString(), "EURUSD name,D1");
   ASSERT_TRUE(Open("EURUSD", 30));
   EXPECT_EQ(manager->count(), 1) << "the tab is still found by the period it was opened with";

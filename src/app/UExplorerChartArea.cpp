@@ -58,6 +58,8 @@ TExplorerChartArea::TExplorerChartArea(TAppDM& dm, TTerminalContext& context, QM
     if (frame == manager_->ActiveChart()) ShowProblem();
   };
   manager_->OnChartActiveEvent = [this](const std::string&, int) { ActiveChanged(); };
+  // A long hint is cut at the quick-trade panels; it never widens the window.
+  parts_.lblChartKHint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   lblSell_ = PanelCaption(parts_.pnSell, "lblSell");
   lblBuy_ = PanelCaption(parts_.pnBuy, "lblBuy");
   // The program may end without deleting the window; the charts are kept either way.

@@ -31,6 +31,7 @@
 #include "app/UCustFundInOut.h"
 #include "app/UStatements.h"
 #include "app/UDesktopTools.h"
+#include "app/UExplorerChartArea.h"
 #include "app/UExplorerLayout.h"
 #include "app/UPaymentPages.h"
 #include "app/UStaleQuoteGrid.h"
@@ -112,6 +113,12 @@ TfrmExplorer::TfrmExplorer(TAppDM& dm, QWidget* parent) : QMainWindow(parent), d
   CreateViews();
   BindTradingEvents();
   BindLinkEvents();
+  chartArea_ = std::make_unique<TExplorerChartArea>(
+      dm_, context_, *this, TExplorerChartParts{pnChart_, pnSell_, pnBuy_, btnSell_, btnBuy_, lblChartKHint_});
+  chartArea_->OnNewOrder = [this](const std::string& symbol) { ShowNewOrderDialog(symbol, false); };
+  chartArea_->SelectedSymbol = [this] { return selectedSymbol_; };
+  rateGrid_->OnSymbolNewChart = [this](QObject*, const std::string& symbol) { chartArea_->OpenSymbolChart(symbol); };
+  pmRate_->addAction(chartArea_->ChartAction());
   // The chart area of the window is created here, between the views and the broadcast window.
   // The broadcast window stays hidden until broadcasts arrive or the user asks for it.
   broadcastDlg_ = new TfrmBroadcastDlg(context_, this);
@@ -549,6 +556,10 @@ void TfrmExplorer::TimerIdle() {
   }
   if (context_.Trading) context_.Trading->PostClientReady();
   // The chart area opens its first chart here.
+  chartArea_->SellText = sellText_;
+  chartArea_->BuyText = buyText_;
+  chartArea_->SetWorkspaceBeside(LayoutFile);
+  chartArea_->OpenFirstChart();
   newsGrid_->StartNews();
   Action("actTrade_CloseALL")->setVisible(context_.BatchCloseAll);
 }
@@ -557,6 +568,7 @@ void TfrmExplorer::HandleQuote(const TQuoteRecord& quote) {
   rateGrid_->UpdateTick(quote);
   ratePanel_->UpdateTick(quote);
   // The chart area takes the quote here.
+  chartArea_->TakeQuote(quote);
   const bool openChanged = context_.OpenBills && context_.OpenBills->Changed;
   const bool pendChanged = context_.PendBills && context_.PendBills->Changed;
   if (openChanged || pendChanged) {
@@ -566,6 +578,7 @@ void TfrmExplorer::HandleQuote(const TQuoteRecord& quote) {
     UpdateStatusLine();
   }
   // The chart area's quick-trade buttons follow the quote here.
+  chartArea_->FollowQuote(quote);
 }
 
 // ---- Title and account line.

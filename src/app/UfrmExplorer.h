@@ -22,6 +22,7 @@ class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QWidget;
+class TExplorerChartArea;
 class TQJAccountInfoGrid;
 class TQJHistOrderGrid;
 class TQJOrderGridS;
@@ -65,6 +66,7 @@ class TfrmExplorer : public QMainWindow {
 
   // The views and parts of the window, for the chart area and for tests.
   TStaleQuoteGrid& RateGrid() const { return *rateGrid_; }
+  TExplorerChartArea& ChartArea() const { return *chartArea_; }
   TQJRatePanel& RatePanel() const { return *ratePanel_; }
   TQJOrderGridS& OrderGrid() const { return *orderGrid_; }
   TQJPendOrderGridS& PendGrid() const { return *pendGrid_; }
@@ -194,4 +196,5 @@ class TfrmExplorer : public QMainWindow {
   std::int64_t feedStartMs_ = 0;
   bool forcedExit_ = false;
   bool detached_ = false;
+  std::unique_ptr<TExplorerChartArea> chartArea_;
 };

@@ -1,6 +1,7 @@
 // Photographs the main window after a login to the dealer simulator, with quotes flowing: in
 // each language with the quote list and with the tiles, and with the account line in red after
 // the dealer's scenario commands took the margin level below the warning level.
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -17,6 +18,7 @@
 #include "ShotSupport.h"
 #include "app/UAppDM.h"
 #include "app/UStartup.h"
+#include "app/UExplorerChartArea.h"
 #include "app/UfrmExplorer.h"
 #include "core/ToolsUtils.h"
 #include "model/UCustBillItem.h"
@@ -135,6 +137,12 @@ int main(int argc, char** argv) {
       ShowWindow(window);
       const QString name = QStringLiteral("main_window_%1").arg(QString::fromLatin1(language).toLower());
       session.Save(window, name + QStringLiteral("_list"));
+      if (std::string(language) == "Simplified") {
+        // Three chart tabs with live bars, the newest at the daily period.
+        for (const char* symbol : {"XAUUSD", "USDJPY"}) window.ChartArea().OpenSymbolChart(symbol);
+        window.Action("actChart_period_D1")->trigger();
+        session.Save(window, QStringLiteral("main_window_charts"), 2500);
+      }
       window.SetQuoteView(1);
       window.findChild<QTabWidget*>(QStringLiteral("pgcTrade"))->setCurrentIndex(4);
       session.Save(window, name + QStringLiteral("_tiles"), 600);

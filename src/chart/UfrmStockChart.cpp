@@ -1,0 +1,133 @@
+#include "chart/UfrmStockChart.h"
+
+#include <QVBoxLayout>
+#include <array>
+#include <utility>
+
+#include "chart/UChartWorkspace.h"
+#include "net/UTickContainer.h"
+
+namespace {
+
+constexpr TColor kDrawingColor = 0xC0C0C0;
+
+}  // namespace
+
+std::string ChartPeriodName(int minutes) {
+  static constexpr std::array<std::pair<int, const char*>, 11> kNames = {{{1, "M1"},
+                                                                          {5, "M5"},
+                                                                          {10, "M10"},
+                                                                          {15, "M15"},
+                                                                          {30, "M30"},
+                                                                          {60, "H1"},
+                                                                          {120, "H2"},
+                                                                          {240, "H4"},
+                                                                          {1440, "D1"},
+                                                                          {10080, "W1"},
+                                                                          {43200, "MN"}}};
+  for (const auto& [period, name] : kNames)
+    if (period == minutes) return name;
+  return {};
+}
+
+TfrmStockChart::TfrmStockChart(QWidget* parent)
+    : QWidget(parent), container_(std::make_unique<TChartDataContainer>()) {
+  setObjectName(QStringLiteral("frmStockChart"));
+  resize(743, 406);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  Chart = new TGP(nullptr, std::string(), period_, this);
+  layout->addWidget(Chart);
+  container_->OnHistoryLoaded = [this](TChartDataContainer*) { HistoryLoaded(); };
+  container_->OnBarTick = [this](TChartDataContainer*, const TQuoteRecord& quote, bool newBar, TChartData* bar) {
+    if (loaded_ && bar) Chart->ApplyBarTick(quote, newBar, *bar);
+  };
+  answerTimer_.setSingleShot(true);
+  connect(&answerTimer_, &QTimer::timeout, this, [this] {
+    if (loaded_) return;
+    // The next request connects afresh instead of waiting on the same silent link.
+    container_->Link().SetActive(false);
+    ReportProblem("No chart data: the chart-data server does not answer");
+  });
+  Chart->OnShowKLineEvent = [this](TGP*, double open, double high, double low, double close, const QDateTime& dt) {
+    if (OnBarInfo) OnBarInfo(this, symbol_, open, high, low, close, dt);
+  };
+}
+
+TfrmStockChart::~TfrmStockChart() {
+  StashDrawings();
+  // The link may still deliver while the chart goes; nothing is left to receive it.
+  container_->OnHistoryLoaded = nullptr;
+  container_->OnBarTick = nullptr;
+}
+
+void TfrmStockChart::OpenChart(const std::string& name, const std::string& symbol, const std::string& dataSymbol,
+                               int digits, int period) {
+  StashDrawings();
+  loaded_ = false;
+  name_ = name;
+  symbol_ = symbol;
+  dataSymbol_ = dataSymbol;
+  digits_ = digits;
+  period_ = period;
+  THistoryRecord request;
+  request.Symbol = dataSymbol;
+  request.Period = period;
+  request.Digits = digits;
+  request.TimeZone = TimeZone;
+  container_->SetRequest(request);
+  container_->Symbol = symbol;
+  problem_.clear();
+  if (container_->RequestHistory()) {
+    answerTimer_.start(HistoryTimeoutMs);
+  } else {
+    answerTimer_.stop();
+    ReportProblem("No chart data: the chart-data server " + container_->Host + ":" +
+                  std::to_string(container_->Port) + " cannot be reached");
+  }
+}
+
+void TfrmStockChart::ReportProblem(const std::string& problem) {
+  problem_ = problem;
+  if (OnProblem) OnProblem(this);
+}
+
+void TfrmStockChart::ChangePeriod(int period) {
+  if (period != period_) OpenChart(name_, symbol_, dataSymbol_, digits_, period);
+}
+
+void TfrmStockChart::AddTick(const TQuoteRecord& quote) { container_->AddTick(quote); }
+
+std::string TfrmStockChart::ChartCaption() const { return name_ + "," + ChartPeriodName(period_); }
+
+void TfrmStockChart::HistoryLoaded() {
+  answerTimer_.stop();
+  problem_.clear();
+  Chart->ClearDrawings();
+  Chart->SetDigits(digits_);
+  Chart->SetFormatStr("%7." + std::to_string(digits_) + "f");
+  Chart->SetZhouQi(WeekStyleOfPeriod(period_));
+  Chart->SetStock(name_, symbol_);
+  // Resets the chart, hands the series over and rebuilds the indicators.
+  Chart->LoadBars(*container_);
+  std::string drawings, error;
+  if (Drawings && Drawings->Get(symbol_, period_, drawings) && !Chart->DrawingsFromText(drawings, error))
+    ReportProblem("Drawings not restored: " + error);
+  loaded_ = true;
+  TQuoteRecord quote;
+  if (Ticks && Ticks->GetLastTick(symbol_, quote)) container_->AddTick(quote);
+}
+
+void TfrmStockChart::StashDrawings() {
+  if (loaded_ && Drawings && !symbol_.empty()) Drawings->Put(symbol_, period_, Chart->DrawingsText());
+}
+
+void TfrmStockChart::ZoomIn() { Chart->ZoomIn(); }
+void TfrmStockChart::ZoomOut() { Chart->ZoomOut(); }
+void TfrmStockChart::CrossHairOn() { Chart->SetShowCursor(true); }
+void TfrmStockChart::EditIndicators() { Chart->EditChartIndicators(); }
+void TfrmStockChart::SetBarStyle(int tag) { Chart->SetKStyle(tag == 1 ? TKStyple::ksAmericia : TKStyple::ksBar); }
+void TfrmStockChart::BeginDrawing(int tool) { Chart->BeginDrawing(tool, kDrawingColor); }
+void TfrmStockChart::AddTemplateIndicator(const std::string& name) { Chart->AddChartIndicator(name, false); }
+void TfrmStockChart::RebuildIndicators() { Chart->RebuildIndicators(); }
+void TfrmStockChart::BindLibrary(TIndicators* library) { Chart->SetIndicatorLibrary(library); }

@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <QHostAddress>
+#include <QFile>
+#include <QTabBar>
+#include <QTcpServer>
+#include <QTableWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "HistoryServer.h"
+#include "MarketPrices.h"
+#include "TestSupport.h"
+#include "ChartTestSupport.h"
+#include "chart/UChartXMng.h"
+#include "chart/UIndicatorsCfg.h"
+#include "core/ToolsUtils.h"
+#include "core/UClientConfig.h"
+#include "model/UProducts.h"
+#include "net/UTerminalContext.h"
+
+namespace {
+
+// Two products on the dealer simulator's chart-data server, and a chart manager pointed at it.
+class ChartTabsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& [symbol, digits] : {std::pair{"EURUSD", 4}, std::pair{"USDJPY", 2}}) {
+      TProductItem* product = products.Add();
+      product->Symbol = symbol;
+      product->DSymbol = std::string(symbol) + ".D";
+      product->sName = std::string(symbol) + " name";
+      product->dUnit = digits == 4 ? 0.0001 : 0.01;
+      product->Digit = digits;
+    }
+    prices = std::make_unique<TMarketPrices>(products, 5);
+    server = std::make_unique<THistoryServer>(*prices);
+    server->MaxBars = 300;
+    std::string error;
+    ASSERT_TRUE(server->Listen(QHostAddress::LocalHost, 0, error)) << error;
+    config.TickCenter_Host = "127.0.0.1";
+    config.TickCenter_Port = server->Port();
+    context.Config = &config;
+    context.Products = &products;
+    ASSERT_TRUE(dir.isValid());
+    manager = std::make_unique<TQJChartXMng>(&context);
+    manager->TemplateFile = TempFile("chartind.dat");
+    manager->resize(800, 500);
+  }
+
+  std::string TempFile(const char* name) const { return dir.filePath(QString::fromUtf8(name)).toStdString(); }
+
+  bool Open(const char* symbol, int period) {
+    TProductItem* product = nullptr;
+    products.FindBySymbol(symbol, product);
+    return manager->OpenSymbolChart(product->sName, product->Symbol, product->DSymbol, product->Digit, period);
+  }
+
+  bool WaitLoaded(TfrmStockChart* frame) {
+    return frame && testsupport::WaitUntil([&] { return frame->Loaded(); });
+  }
+
+  bool CloseVisible(int index) const {
+    QWidget* button = manager->tabBar()->tabButton(index, QTabBar::RightSide);
+    return button && !button->isHidden();
+  }
+
+  TProducts products;
+  std::unique_ptr<TMarketPrices> prices;
+  std::unique_ptr<THistoryServer> server;
+  TClientConfig config{nullptr};  // no keyring: nothing secret is kept
+  TTerminalContext context;
+  QTemporaryDir dir;
+  std::unique_ptr<TQJChartXMng> manager;
+};
+
+TEST_F(ChartTabsFixture, FirstChartFillsTheEmptyTabWithBarsAndTheTemplate) {
+  manager->NewEmptyChart();
+  ASSERT_EQ(manager->count(), 1);
+  EXPECT_FALSE(CloseVisible(0));
+  std::pair<std::string, int> active;
+  manager->OnChartActiveEvent = [&](const std::string& name, int period) { active = {name, period}; };
+
+  ASSERT_TRUE(Open("EURUSD", 30));
+  ASSERT_EQ(manager->count(), 1) << "the empty tab is reused";
+  TfrmStockChart* frame = manager->ActiveChart();
+  ASSERT_TRUE(WaitLoaded(frame));
+  EXPECT_EQ(manager->tabText(0).toStdString(), "EURUSD name,M30");
+  EXPECT_EQ(frame->Chart->BarCount(), 300);
+  EXPECT_EQ(frame->Chart->Digits(), 4);
+  EXPECT_EQ(frame->Chart->FormatStr(), "%7.4f");
+  EXPECT_EQ(frame->Chart->ChartIndicators, TStringList{"MA"}) << "no template file gives MA alone";
+  EXPECT_EQ(frame->Container().Request().Symbol, "EURUSD.D");
+  EXPECT_EQ(frame->Container().Request().TimeZone, 8);
+
+  // A second product opens a tab of its own, and the change of tab is reported.
+  ASSERT_TRUE(Open("USDJPY", 60));
+  ASSERT_EQ(manager->count(), 2);
+  EXPECT_EQ(active, (std::pair<std::string, int>{"USDJPY name", 60}));
+  EXPECT_TRUE(CloseVisible(0));
+  EXPECT_TRUE(CloseVisible(1));
+}
+
+TEST_F(ChartTabsFixture, SameProductAndPeriodActivatesItsTabAndAFullAreaRefusesMore) {
+  ASSERT_TRUE(Open("EURUSD", 30));
+  ASSERT_TRUE(Open("EURUSD", 60));
+  ASSERT_EQ(manager->count(), 2) << "another period opens a second tab";
+  ASSERT_TRUE(manager->OpenSymbolChart("x", "eurusd", "EURUSD.D", 4, 30));
+  EXPECT_EQ(manager->count(), 2);
+  EXPECT_EQ(manager->currentIndex(), 0) << "the open chart is activated, ignoring case";
+
+  ASSERT_TRUE(Open("USDJPY", 30));
+  ASSERT_TRUE(Open("USDJPY", 1440));
+  ASSERT_TRUE(Open("USDJPY", 5));
+  ASSERT_EQ(manager->count(), TQJChartXMng::kMaxCharts);
+  manager->setCurrentIndex(4);
+  struct Request {
+    const char* symbol;
+    int period;
+  };
+  for (const Request& request : {Request{"EURUSD", 1}, Request{"EURUSD", 30}}) {
+    EXPECT_FALSE(Open(request.symbol, request.period)) << request.symbol << " " << request.period;
+    EXPECT_EQ(manager->count(), TQJChartXMng::kMaxCharts);
+    EXPECT_EQ(manager->currentIndex(), 4) << "a refused request changes nothing";
+  }
+  manager->NewEmptyChart();
+  EXPECT_EQ(manager->count(), TQJChartXMng::kMaxCharts);
+}
+
+TEST_F(ChartTabsFixture, TheLastTabCannotBeClosed) {
+  ASSERT_TRUE(Open("EURUSD", 30));
+  ASSERT_TRUE(Open("USDJPY", 30));
+  emit manager->tabCloseRequested(0);
+  ASSERT_EQ(manager->count(), 1);
+  EXPECT_EQ(manager->Sheet(0)->Symbol, "USDJPY");
+  EXPECT_FALSE(CloseVisible(0));
+  emit manager->tabCloseRequested(0);
+  EXPECT_EQ(manager->count(), 1);
+}
+
+TEST_F(ChartTabsFixture, PeriodChangeReloadsTheActiveChartAndKeepsTheTabsOwnPeriod) {
+  manager->ChangeActivePeriod(60);  // nothing open: nothing happens
+  EXPECT_EQ(manager->count(), 0);
+  ASSERT_TRUE(Open("EURUSD", 30));
+  TfrmStockChart* frame = manager->ActiveChart();
+  ASSERT_TRUE(WaitLoaded(frame));
+  manager->ChangeActivePeriod(1440);
+  EXPECT_FALSE(frame->Loaded());
+  ASSERT_TRUE(WaitLoaded(frame));
+  EXPECT_EQ(frame->Container().Period(), 1440);
+  EXPECT_EQ(frame->Chart->ZhouQi(), TWeekStyle::wsDay);
+  for (int i = 0; i < frame->Container().BarCount(); ++i)
+    ASSERT_LT(frame->Container().Bar(i)->High, 1000.0) << "bar " << i << " of " << frame->Container().BarCount();
+  EXPECT_EQ(manager->tabText(0).toStdString(), "EURUSD name,D1");
+  ASSERT_TRUE(Open("EURUSD", 30));
+  EXPECT_EQ(manager->count(), 1) << "the tab is still found by the period it was opened with";
+}
+
+TEST_F(ChartTabsFixture, QuotesReachOnlyTheChartsOfTheirSymbol) {
+  ASSERT_TRUE(Open("EURUSD", 30));
+  TfrmStockChart* euro = manager->ActiveChart();
+  ASSERT_TRUE(Open("USDJPY", 30));
+  TfrmStockChart* yen = manager->ActiveChart();
+  ASSERT_TRUE(WaitLoaded(euro));
+  ASSERT_TRUE(WaitLoaded(yen));
+  TQuoteRecord quote;
+  ASSERT_TRUE(prices->LastQuote("EURUSD", quote));
+  quote.Time = euro->Container().LastBar()->Time + 1;
+  quote.Bid = euro->Container().LastBar()->High + 0.5;
+  const double yenHigh = yen->Container().LastBar()->High;
+  manager->BroadcastTick(quote);
+  EXPECT_DOUBLE_EQ(euro->Container().LastBar()->High, quote.Bid);
+  EXPECT_DOUBLE_EQ(euro->Chart->LastBid(), quote.Bid);
+  EXPECT_DOUBLE_EQ(yen->Container().LastBar()->High, yenHigh);
+}
+
+TEST_F(ChartTabsFixture, TemplateFileGivesTheIndicatorsOfNewCharts) {
+  struct Case {
+    const char* text;
+    TStringList indicators;
+  };
+  for (const Case& c : {Case{"", {"MA"}}, Case{"MACD\nRSI\n", {"MACD", "RSI"}}}) {
+    std::ofstream(manager->TemplateFile, std::ios::trunc) << c.text;
+    manager = std::make_unique<TQJChartXMng>(&context);
+    manager->TemplateFile = TempFile("chartind.dat");
+    ASSERT_TRUE(Open("EURUSD", 30));
+    EXPECT_EQ(manager->ActiveChart()->Chart->ChartIndicators, c.indicators) << c.text;
+  }
+}
+
+TEST_F(ChartTabsFixture, UnreachableServerLeavesAnEmptyChartWithTheReason) {
+  server.reset();
+  ASSERT_TRUE(Open("EURUSD", 30));
+  TfrmStockChart* frame = manager->ActiveChart();
+  EXPECT_FALSE(frame->Loaded());
+  EXPECT_NE(frame->Problem().find("cannot be reached"), std::string::npos);
+  EXPECT_EQ(frame->Chart->BarCount(), 0);
+  manager->BroadcastTick(TQuoteRecord());
+}
+
+TEST_F(ChartTabsFixture, ASilentServerIsReportedAndTheReasonGoesOnceBarsArrive) {
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  config.TickCenter_Port = silent.serverPort();
+  manager->HistoryTimeoutMs = 100;
+  std::vector<std::string> reported;
+  manager->OnChartProblem = [&](TfrmStockChart* frame) { reported.push_back(frame->Problem()); };
+  ASSERT_TRUE(Open("EURUSD", 30));
+  TfrmStockChart* frame = manager->ActiveChart();
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return !reported.empty(); }));
+  EXPECT_NE(reported[0].find("does not answer"), std::string::npos) << reported[0];
+  EXPECT_FALSE(frame->Loaded());
+
+  // The next request goes to a server that answers.
+  config.TickCenter_Port = server->Port();
+  frame->Container().Port = server->Port();
+  manager->ChangeActivePeriod(60);
+  ASSERT_TRUE(WaitLoaded(frame));
+  EXPECT_TRUE(frame->Problem().empty());
+  EXPECT_EQ(reported.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+XXLine TrendLine(int bar, float price) {
+  XXLine line;
+  line.ToolType = 2;
+  line.Bars[0] = bar;
+  line.Bars[1] = bar + 20;
+  line.Prices[0] = price;
+  line.Prices[1] = price + 0.01f;
+  return line;
+}
+
+TEST_F(ChartTabsFixture, DrawingsStayWithTheirProductAndPeriodAcrossPeriodsAndRuns) {
+  manager->DrawingStore().Folder = TempFile("charts");
+  ASSERT_TRUE(Open("EURUSD", 30));
+  TfrmStockChart* frame = manager->ActiveChart();
+  ASSERT_TRUE(WaitLoaded(frame));
+  frame->Chart->Pane(0).AddDrawing(TrendLine(10, 1.1f));
+
+  manager->ChangeActivePeriod(60);
+  ASSERT_TRUE(WaitLoaded(frame));
+  EXPECT_TRUE(frame->Chart->Pane(0).Drawings.empty()) << "another period has drawings of its own";
+  frame->Chart->Pane(0).AddDrawing(TrendLine(5, 1.2f));
+  frame->Chart->Pane(0).AddDrawing(TrendLine(6, 1.3f));
+
+  manager->ChangeActivePeriod(30);
+  ASSERT_TRUE(WaitLoaded(frame));
+  ASSERT_EQ(frame->Chart->Pane(0).Drawings.size(), 1u) << "the user's line came back with its period";
+  EXPECT_EQ(frame->Chart->Pane(0).Drawings[0].Bars[0], 10);
+
+  std::string error;
+  ASSERT_TRUE(manager->SaveWorkspace(TempFile("charts.cfg"), error)) << error;
+  manager = std::make_unique<TQJChartXMng>(&context);
+  manager->TemplateFile = TempFile("chartind.dat");
+  manager->DrawingStore().Folder = TempFile("charts");
+  ASSERT_TRUE(Open("EURUSD", 60));
+  ASSERT_TRUE(WaitLoaded(manager->ActiveChart()));
+  EXPECT_EQ(manager->ActiveChart()->Chart->Pane(0).Drawings.size(), 2u) << "drawings come back in the next run";
+
+  // A damaged drawings file: the chart shows its bars and says why the drawings are missing.
+  std::ofstream(manager->DrawingStore().FileOf("USDJPY", 30)) << "not drawings";
+  ASSERT_TRUE(Open("USDJPY", 30));
+  ASSERT_TRUE(WaitLoaded(manager->ActiveChart()));
+  EXPECT_GT(manager->ActiveChart()->Chart->BarCount(), 0);
+  EXPECT_NE(manager->ActiveChart()->Problem().find("Drawings not restored"), std::string::npos);
+}
+
+TEST(ChartWorkspace, TabsRoundTripAndDamagedLinesAreSkipped) {
+  TChartWorkspace workspace;
+  workspace.Tabs = {{"EURUSD", 30, 60}, {"USDJPY", 1440, 1440}};
+  workspace.Active = 1;
+  TChartWorkspace back;
+  std::string error;
+  ASSERT_TRUE(back.FromText(workspace.ToText(), error)) << error;
+  EXPECT_EQ(back.Tabs, workspace.Tabs);
+  EXPECT_EQ(back.Active, 1);
+
+  struct Case {
+    const char* text;
+    bool read;
+    std::size_t tabs;
+  };
+  const std::string head = "VorantChartWorkspace 1\n";
+  const std::string good = "tab\tEURUSD\t30\t30\n";
+  for (const Case& c : {Case{"", false, 0}, Case{"garbage\ntab\tEURUSD\t30\t30\n", false, 0},
+                        Case{"tab\tEURUSD\t7\t30\ntab\tX\t30\n", true, 0},
+                        Case{"tab\tEURUSD\tabc\t30\nactive\t9\n", true, 0}}) {
+    const std::string text = c.read ? head + c.text + good : std::string(c.text);
+    error.clear();
+    EXPECT_EQ(back.FromText(text, error), c.read) << c.text;
+    if (c.read) {
+      EXPECT_EQ(back.Tabs.size(), c.tabs + 1) << c.text;
+      EXPECT_EQ(back.Active, 0) << "an active index outside the tabs falls back to the first";
+      EXPECT_FALSE(error.empty());
+    }
+  }
+  std::string many = head;
+  for (int i = 0; i < 9; ++i) many += good;
+  ASSERT_TRUE(back.FromText(many, error));
+  EXPECT_EQ(back.Tabs.size(), 5u);
+}
+
+TEST(ChartWorkspace, DrawingFileNamesNeverLeaveTheirFolder) {
+  TChartDrawingStore store;
+  store.Folder = "/data/charts";
+  EXPECT_EQ(store.FileOf("eurusd", 30), "/data/charts/EURUSD_30.drw");
+  EXPECT_EQ(store.FileOf("../x/y", 5), "/data/charts/%2E%2E%2FX%2FY_5.drw");
+}
+
+}  // namespace
+
+namespace {
+
+// The newest value of every result series of the shown panes.
+std::vector<double> NewestResults(TGP& chart) {
+  std::vector<double> values;
+  for (int pane = 0; pane < TGP::kPaneCount; ++pane) {
+    const TSeriesList& results = chart.Pane(pane).Formula().Results();
+    for (int i = 0; i < results.Count(); ++i)
+      if (results[i].Count > 0) values.push_back(results[i].Values[static_cast<std::size_t>(results[i].Count - 1)]);
+  }
+  return values;
+}
+
+TEST_F(ChartTabsFixture, AParameterChangedInTheLibraryDialogRecomputesTheOpenChartAndIsSaved) {
+  const std::string library = TempFile("Chart.ind");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VORANT_BIN_DIR "/Chart.ind"), QString::fromStdString(library)));
+  QFile::setPermissions(QString::fromStdString(library), QFile::ReadOwner | QFile::WriteOwner);
+  SetProgramFolder(dir.path().toStdString());
+  manager = std::make_unique<TQJChartXMng>(&context);
+  manager->TemplateFile = TempFile("chartind.dat");
+  SetProgramFolder({});
+  ASSERT_TRUE(Open("EURUSD", 30));
+  TfrmStockChart* frame = manager->ActiveChart();
+  ASSERT_TRUE(WaitLoaded(frame));
+  const std::vector<double> before = NewestResults(*frame->Chart);
+  ASSERT_FALSE(before.empty());
+
+  const int row = manager->Library().IndexOf("MA");
+  ASSERT_GE(row, 0);
+  const std::string oldValue = manager->Library().Items(row)->Parameters.Items(0)->Value;
+  charttest::OnNextModal([row](QWidget* modal) {
+    auto* dialog = qobject_cast<TfrmIndicatorsCfg*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->grdInds->setCurrentCell(row, 0);
+    dialog->ShowRow(row);
+    dialog->grdParms->item(0, 1)->setText(QStringLiteral("3"));
+    QTest::mouseClick(dialog->Button5, Qt::LeftButton);
+  });
+  manager->ConfigureIndicators();
+  ASSERT_NE(oldValue, "3");
+  EXPECT_EQ(manager->Library().Items(row)->Parameters.Items(0)->Value, "3");
+  EXPECT_NE(NewestResults(*frame->Chart), before) << "the open chart is computed again";
+  TIndicators saved;
+  ASSERT_TRUE(saved.LoadLibrary(library));
+  EXPECT_EQ(saved.FindIndicator("MA")->Parameters.Items(0)->Value, "3");
+}
+
+}  // namespace

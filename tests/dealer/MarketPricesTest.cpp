@@ -178,6 +178,21 @@ TEST_F(MarketPricesTest, HistoryFollowsTheBarRulesOfEveryPeriod) {
   EXPECT_TRUE(prices->History("NOPE", kPeriodM1, 100).empty());
 }
 
+// Walked backwards, the history still reverts to the product's level: a sign slip once let the
+// older daily bars of a long chart run off to 1e33.
+TEST_F(MarketPricesTest, LongHistoryStaysNearTheProductsLevel) {
+  for (const char* symbol : {"EURUSD", "USDJPY", "XAUUSD", "XAGUSD"}) {
+    double bid = 0, ask = 0;
+    ASSERT_TRUE(prices->Price(symbol, bid, ask)) << symbol;
+    for (std::int32_t period : kChartPeriods) {
+      for (const TChartBarRecord& bar : prices->History(symbol, period, 1500)) {
+        ASSERT_GT(bar.Low, bid / 5) << symbol << " period " << period;
+        ASSERT_LT(bar.High, bid * 5) << symbol << " period " << period;
+      }
+    }
+  }
+}
+
 TEST_F(MarketPricesTest, HistoryIsTheSameOnEveryRequestAndContainsTheLiveWalk) {
   for (int i = 0; i < 120; ++i) {
     now += 30;

@@ -274,7 +274,7 @@ std::vector<TChartBarRecord> TMarketPrices::History(const std::string& symbol, s
   const std::size_t wanted = maxBars > live.size() ? maxBars - live.size() + 1 : 1;
   std::uint32_t start = ChartBarStart(period, anchorTime);
   while (synthetic.size() < wanted && static_cast<std::int64_t>(start) >= oldest) {
-    double open = close - sigma * normal(random) - pull * (walk->Anchor - close);
+    double open = close - sigma * normal(random) + pull * (walk->Anchor - close);  // back towards the anchor
     open = std::max(open, walk->Anchor * kPriceFloor);
     TChartBarRecord bar{start, RoundPrice(*walk, open), 0.0, 0.0, RoundPrice(*walk, close), {}};
     bar.High = RoundPrice(*walk, std::max(open, close) + std::abs(normal(random)) * sigma / 2);

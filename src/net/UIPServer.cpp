@@ -70,6 +70,7 @@ void TIPClientBase::Connect() {
     errorFlag_ = false;
     receiveBuffer_.clear();
     socket_.Disconnect();
+    connectAnnounced_ = false;
     connectPending_ = true;
     connectTimer_.start(ConnectTimeOut);
     socket_.Connect(TLinkEndpoint{RemoteHost, PortNumber(RemotePort), FirewallType, FirewallHost,
@@ -97,11 +98,16 @@ void TIPClientBase::EndConnectAttempt() {
   for (TNestedWait* wait : connectWaits_) wait->Wake();
 }
 
-void TIPClientBase::RaiseConnected() { Raise(OnConnected); }
+void TIPClientBase::RaiseConnected() {
+  if (connectAnnounced_) return;
+  connectAnnounced_ = true;
+  Raise(OnConnected);
+}
 
 void TIPClientBase::HandleSocketConnected() {
   if (connectPending_) EndConnectAttempt();
-  RaiseConnected();
+  // A connect that completes after its waits gave up has nobody left to announce it.
+  if (connectWaits_.empty()) RaiseConnected();
 }
 
 void TIPClientBase::Raise(const TLinkEvent& event) {
@@ -111,7 +117,10 @@ void TIPClientBase::Raise(const TLinkEvent& event) {
 void TIPClientBase::HandleSocketDisconnected() {
   const auto alive = alive_;
   Raise(OnDisconnected);
-  if (*alive && wasConnected_) Raise(OnLinkDropped);
+  if (!*alive || !wasConnected_) return;
+  Raise(OnLinkDropped);
+  // The first retry comes soon; a reconnect under way restarts the timer when it ends.
+  if (*alive && AutoReconnect && wasConnected_) keepAliveTimer_.start(ReconnectInterval);
 }
 
 void TIPClientBase::HandleSocketError(int code, const std::string& description) {
@@ -171,7 +180,9 @@ void TIPClientBase::HandleKeepAlive() {
       socket_.Send(std::string(kKeepAlivePayload) + kEndMarker);
     }
   }
-  keepAliveTimer_.start(KeepAliveInterval);
+  // A link still down retries at the shorter pace; a live one gets its keep-alive.
+  const bool dropped = AutoReconnect && wasConnected_ && !Connected();
+  keepAliveTimer_.start(dropped ? ReconnectInterval : KeepAliveInterval);
 }
 
 bool TIPClientBase::SendPayload(std::string payload) {

@@ -120,7 +120,8 @@ void TIPClientBase::HandleSocketDisconnected() {
   if (!*alive || !wasConnected_) return;
   Raise(OnLinkDropped);
   // The first retry comes soon; a reconnect under way restarts the timer when it ends.
-  if (*alive && AutoReconnect && wasConnected_) keepAliveTimer_.start(ReconnectInterval);
+  reconnectDelay_ = std::max(std::min(ReconnectInterval, KeepAliveInterval), 1);
+  if (*alive && AutoReconnect && wasConnected_) keepAliveTimer_.start(reconnectDelay_);
 }
 
 void TIPClientBase::HandleSocketError(int code, const std::string& description) {
@@ -180,9 +181,13 @@ void TIPClientBase::HandleKeepAlive() {
       socket_.Send(std::string(kKeepAlivePayload) + kEndMarker);
     }
   }
-  // A link still down retries at the shorter pace; a live one gets its keep-alive.
-  const bool dropped = AutoReconnect && wasConnected_ && !Connected();
-  keepAliveTimer_.start(dropped ? ReconnectInterval : KeepAliveInterval);
+  // A link still down retries, a little later each time; a live one gets its keep-alive.
+  if (AutoReconnect && wasConnected_ && !Connected()) {
+    reconnectDelay_ = reconnectDelay_ >= KeepAliveInterval / 2 ? KeepAliveInterval : reconnectDelay_ * 2;
+    keepAliveTimer_.start(reconnectDelay_);
+    return;
+  }
+  keepAliveTimer_.start(KeepAliveInterval);
 }
 
 bool TIPClientBase::SendPayload(std::string payload) {

@@ -20,8 +20,9 @@ inline constexpr char kEndMarker[] = "SendOK";
 // How long a connect may take, and the keep-alive period.
 constexpr int kConnectTimeOutMs = 5000;
 constexpr int kKeepAliveIntervalMs = 5000;
-// How soon a dropped link tries again: a restarted server is found within this time rather
-// than at the next keep-alive tick.
+// How soon a dropped link first tries again, so a restarted server is found at once rather
+// than at the next keep-alive tick; each failed try doubles the wait up to the keep-alive
+// period, so a server that stays away is not hammered.
 constexpr int kReconnectIntervalMs = 500;
 // Largest message (as it travels, before decompression) the link accepts; a peer that goes
 // past it without an end marker is disconnected.
@@ -115,6 +116,8 @@ class TIPClientBase {
   // Set when OnConnected was raised for the current socket connection: the socket's
   // notification and the end of every wait on the connect may each want to raise it.
   bool connectAnnounced_ = false;
+  // The wait before the next retry of a dropped link.
+  int reconnectDelay_ = kReconnectIntervalMs;
   bool errorFlag_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -269,10 +269,13 @@ TEST(FramedLink, DroppedLinkRetriesSoonAndFindsARestartedServerBeforeTheKeepAliv
   f.peer.Close();
   f.peer.DropClient();
   ASSERT_TRUE(WaitUntil([&] { return f.disconnectedEvents == 1; }));
-  Settle();
-  Settle();
+  const auto attempts = [&] { return std::count(f.states.begin(), f.states.end(), "reconnecting"); };
+  EXPECT_TRUE(WaitUntil([&] { return attempts() >= 3; }, 2000)) << "retried while down";
   EXPECT_FALSE(f.link.Connected());
-  EXPECT_GE(std::count(f.states.begin(), f.states.end(), "reconnecting"), 2) << "retried while down";
+  // Each failed try waits twice as long: a server that stays away is not hammered.
+  const auto before = attempts();
+  WaitUntil([] { return false; }, 600);
+  EXPECT_LE(attempts() - before, 2);
   ASSERT_TRUE(f.peer.Reopen());
   // Well inside the 5 s keep-alive period.
   ASSERT_TRUE(WaitUntil([&] { return f.link.Connected(); }, 2000));
@@ -280,11 +283,10 @@ TEST(FramedLink, DroppedLinkRetriesSoonAndFindsARestartedServerBeforeTheKeepAliv
   EXPECT_EQ(f.connectedEvents, 2) << "one notification per connect";
   EXPECT_EQ(f.peer.Connections(), 2);
   EXPECT_TRUE(f.link.KeepAliveRunning());
-  const int reconnects = static_cast<int>(std::count(f.states.begin(), f.states.end(), "reconnecting"));
+  const auto reconnects = attempts();
   Settle();
   Settle();
-  EXPECT_EQ(std::count(f.states.begin(), f.states.end(), "reconnecting"), reconnects)
-      << "a live link is not reconnected again";
+  EXPECT_EQ(attempts(), reconnects) << "a live link is not reconnected again";
   EXPECT_EQ(f.peer.KeepAlives, 0) << "the keep-alive keeps its own period";
 }
 

@@ -70,6 +70,7 @@ void TIPClientBase::Connect() {
     errorFlag_ = false;
     receiveBuffer_.clear();
     socket_.Disconnect();
+    connectAnnounced_ = false;
     connectPending_ = true;
     connectTimer_.start(ConnectTimeOut);
     socket_.Connect(TLinkEndpoint{RemoteHost, PortNumber(RemotePort), FirewallType, FirewallHost,
@@ -97,11 +98,16 @@ void TIPClientBase::EndConnectAttempt() {
   for (TNestedWait* wait : connectWaits_) wait->Wake();
 }
 
-void TIPClientBase::RaiseConnected() { Raise(OnConnected); }
+void TIPClientBase::RaiseConnected() {
+  if (connectAnnounced_) return;
+  connectAnnounced_ = true;
+  Raise(OnConnected);
+}
 
 void TIPClientBase::HandleSocketConnected() {
   if (connectPending_) EndConnectAttempt();
-  RaiseConnected();
+  // A connect that completes after its waits gave up has nobody left to announce it.
+  if (connectWaits_.empty()) RaiseConnected();
 }
 
 void TIPClientBase::Raise(const TLinkEvent& event) {
@@ -111,7 +117,11 @@ void TIPClientBase::Raise(const TLinkEvent& event) {
 void TIPClientBase::HandleSocketDisconnected() {
   const auto alive = alive_;
   Raise(OnDisconnected);
-  if (*alive && wasConnected_) Raise(OnLinkDropped);
+  if (!*alive || !wasConnected_) return;
+  Raise(OnLinkDropped);
+  // The first retry comes soon; a reconnect under way restarts the timer when it ends.
+  reconnectDelay_ = std::max(std::min(ReconnectInterval, KeepAliveInterval), 1);
+  if (*alive && AutoReconnect && wasConnected_) keepAliveTimer_.start(reconnectDelay_);
 }
 
 void TIPClientBase::HandleSocketError(int code, const std::string& description) {
@@ -170,6 +180,12 @@ void TIPClientBase::HandleKeepAlive() {
     } else {
       socket_.Send(std::string(kKeepAlivePayload) + kEndMarker);
     }
+  }
+  // A link still down retries, a little later each time; a live one gets its keep-alive.
+  if (AutoReconnect && wasConnected_ && !Connected()) {
+    reconnectDelay_ = reconnectDelay_ >= KeepAliveInterval / 2 ? KeepAliveInterval : reconnectDelay_ * 2;
+    keepAliveTimer_.start(reconnectDelay_);
+    return;
   }
   keepAliveTimer_.start(KeepAliveInterval);
 }

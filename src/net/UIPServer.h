@@ -20,6 +20,10 @@ inline constexpr char kEndMarker[] = "SendOK";
 // How long a connect may take, and the keep-alive period.
 constexpr int kConnectTimeOutMs = 5000;
 constexpr int kKeepAliveIntervalMs = 5000;
+// How soon a dropped link first tries again, so a restarted server is found at once rather
+// than at the next keep-alive tick; each failed try doubles the wait up to the keep-alive
+// period, so a server that stays away is not hammered.
+constexpr int kReconnectIntervalMs = 500;
 // Largest message (as it travels, before decompression) the link accepts; a peer that goes
 // past it without an end marker is disconnected.
 constexpr std::size_t kMaxReceiveBufferSize = 16u * 1024u * 1024u;
@@ -50,13 +54,14 @@ class TIPClientBase {
   // The connect wait and the keep-alive period; the defaults are the link's, tests shorten them.
   int ConnectTimeOut = kConnectTimeOutMs;
   int KeepAliveInterval = kKeepAliveIntervalMs;
+  int ReconnectInterval = kReconnectIntervalMs;
 
+  // Raised once per successful connect or reconnect, after OnReconnected.
   TLinkEvent OnConnected;
   TLinkEvent OnDisconnected;
   // The state of a link that was connected, for the terminal's connection display: dropped by
   // the peer or the network (never by SetActive(false)), a reconnect attempt starting (the
-  // keep-alive timer or a request), and that attempt succeeding (raised before the second
-  // OnConnected of the connect).
+  // keep-alive timer or a request), and that attempt succeeding (raised before OnConnected).
   TLinkEvent OnLinkDropped;
   TLinkEvent OnReconnecting;
   TLinkEvent OnReconnected;
@@ -108,6 +113,11 @@ class TIPClientBase {
   bool connectPending_ = false;
   std::vector<TNestedWait*> connectWaits_;
   bool wasConnected_ = false;
+  // Set when OnConnected was raised for the current socket connection: the socket's
+  // notification and the end of every wait on the connect may each want to raise it.
+  bool connectAnnounced_ = false;
+  // The wait before the next retry of a dropped link.
+  int reconnectDelay_ = kReconnectIntervalMs;
   bool errorFlag_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

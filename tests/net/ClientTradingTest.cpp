@@ -254,9 +254,36 @@ TEST_F(ClientTrading, EveryReconnectLogsInAgainOnceLoggedIn) {
   ASSERT_TRUE(WaitUntil([&] { return !RequestsOf(tradingcode::kReLogin).empty(); }));
   EXPECT_EQ(ReadRecord<TCustomerItem>(RequestsOf(tradingcode::kReLogin)[0]).CustId, "C001");
   EXPECT_EQ(peer.Connections(), 2);
-  // Each connect raises OnConnected twice, so the re-login runs twice.
-  ASSERT_TRUE(WaitUntil([&] { return states.size() == 5; }));
-  EXPECT_EQ(states, (std::vector<std::string>{"dropped", "reconnecting", "logged in", "reconnected", "logged in"}));
+  ASSERT_TRUE(WaitUntil([&] { return states.size() == 4; }));
+  WaitUntil([] { return false; }, 100);
+  EXPECT_EQ(states, (std::vector<std::string>{"dropped", "reconnecting", "reconnected", "logged in"}));
+  EXPECT_EQ(RequestsOf(tradingcode::kReLogin).size(), 1u) << "one re-login per reconnect";
+}
+
+TEST_F(ClientTrading, ARestartedServerSeesOneReLoginWithoutWaitingForTheKeepAlive) {
+  Script(tradingcode::kLogin, {{tradingcode::kLoggedIn, ""}});
+  Script(tradingcode::kReLogin, {{tradingcode::kLoggedIn, ""}});
+  trading.Link().ReconnectInterval = 50;
+  Connect();
+  std::int32_t error = 0;
+  ASSERT_TRUE(trading.Login(error));
+  int reLogins = 0;
+  trading.OnReLoggedIn = [&](TClientTrading*) { ++reLogins; };
+
+  // Down for a while: the retries fail and log in nobody.
+  peer.Close();
+  peer.DropClient();
+  WaitUntil([] { return false; }, 300);
+  EXPECT_FALSE(trading.Connected());
+  EXPECT_EQ(reLogins, 0);
+
+  // Back: logged in again well inside the 5 s keep-alive period, once.
+  ASSERT_TRUE(peer.Reopen());
+  ASSERT_TRUE(WaitUntil([&] { return reLogins == 1; }, 2000));
+  WaitUntil([] { return false; }, 200);
+  EXPECT_EQ(reLogins, 1);
+  EXPECT_EQ(RequestsOf(tradingcode::kReLogin).size(), 1u);
+  EXPECT_EQ(peer.Connections(), 2);
 }
 
 TEST_F(ClientTrading, AFailedAutomaticReLoginIsLoggedAndReported) {

@@ -206,14 +206,15 @@ TEST(FramedLink, ConnectThatNeverCompletesGivesUpAfterTheTimeOut) {
   EXPECT_TRUE(WaitUntil([&] { return !silent.HasClient(); }));
 }
 
-TEST(FramedLink, ConnectRaisesOnConnectedTwiceAndSetActiveIsIdempotent) {
+TEST(FramedLink, ConnectRaisesOnConnectedOnceAndSetActiveIsIdempotent) {
   TLinkFixture f(false);
   f.Connect();
-  EXPECT_EQ(f.connectedEvents, 2);
+  Settle();
+  EXPECT_EQ(f.connectedEvents, 1);
   EXPECT_TRUE(f.link.WasConnected());
   EXPECT_FALSE(f.link.KeepAliveRunning()) << "AutoReconnect is off";
   f.link.SetActive(true);
-  EXPECT_EQ(f.connectedEvents, 2);
+  EXPECT_EQ(f.connectedEvents, 1);
   EXPECT_EQ(f.peer.Connections(), 1);
 
   f.link.SetActive(false);
@@ -237,7 +238,7 @@ TEST(FramedLink, KeepAliveSendsCarriageReturnAndReconnectsADroppedLink) {
   ASSERT_TRUE(WaitUntil([&] { return f.disconnectedEvents == 1; }));
   EXPECT_TRUE(f.link.WasConnected());
   ASSERT_TRUE(WaitUntil([&] { return f.peer.Connections() == 2 && f.link.Connected(); }));
-  EXPECT_TRUE(WaitUntil([&] { return f.connectedEvents == 4; }));
+  EXPECT_TRUE(WaitUntil([&] { return f.connectedEvents == 2; }));
 
   // While the server is gone the reconnects fail and keep being retried.
   f.peer.Close();
@@ -253,7 +254,40 @@ TEST(FramedLink, KeepAliveSendsCarriageReturnAndReconnectsADroppedLink) {
   f.link.SetActive(false);
   EXPECT_FALSE(f.link.WasConnected());
   EXPECT_FALSE(f.link.KeepAliveRunning()) << "an explicit disconnect ends the retries";
-  EXPECT_EQ(f.connectedEvents, 4);
+  EXPECT_EQ(f.connectedEvents, 2);
+}
+
+TEST(FramedLink, DroppedLinkRetriesSoonAndFindsARestartedServerBeforeTheKeepAliveTick) {
+  TLinkFixture f(false);
+  f.link.AutoReconnect = true;
+  f.link.ReconnectInterval = 50;
+  f.Connect();
+  ASSERT_EQ(f.connectedEvents, 1);
+
+  // The server goes away and comes back while the link is down; the retries find it long
+  // before the 5 s keep-alive period is up, and the keep-alive pace resumes after.
+  f.peer.Close();
+  f.peer.DropClient();
+  ASSERT_TRUE(WaitUntil([&] { return f.disconnectedEvents == 1; }));
+  const auto attempts = [&] { return std::count(f.states.begin(), f.states.end(), "reconnecting"); };
+  EXPECT_TRUE(WaitUntil([&] { return attempts() >= 3; }, 2000)) << "retried while down";
+  EXPECT_FALSE(f.link.Connected());
+  // Each failed try waits twice as long: a server that stays away is not hammered.
+  const auto before = attempts();
+  WaitUntil([] { return false; }, 600);
+  EXPECT_LE(attempts() - before, 2);
+  ASSERT_TRUE(f.peer.Reopen());
+  // Well inside the 5 s keep-alive period.
+  ASSERT_TRUE(WaitUntil([&] { return f.link.Connected(); }, 2000));
+  Settle();
+  EXPECT_EQ(f.connectedEvents, 2) << "one notification per connect";
+  EXPECT_EQ(f.peer.Connections(), 2);
+  EXPECT_TRUE(f.link.KeepAliveRunning());
+  const auto reconnects = attempts();
+  Settle();
+  Settle();
+  EXPECT_EQ(attempts(), reconnects) << "a live link is not reconnected again";
+  EXPECT_EQ(f.peer.KeepAlives, 0) << "the keep-alive keeps its own period";
 }
 
 TEST(FramedLink, ConnectionStateNotificationsFollowDropsAndReconnects) {

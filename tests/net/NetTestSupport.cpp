@@ -13,8 +13,11 @@
 
 namespace nettest {
 
+bool TScriptedPeer::Reopen() { return server_.listen(QHostAddress::LocalHost, port_); }
+
 TScriptedPeer::TScriptedPeer(bool compress) : compress_(compress) {
   server_.listen(QHostAddress::LocalHost, 0);
+  port_ = server_.serverPort();
   QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
       if (client_) client_->deleteLater();

@@ -21,7 +21,8 @@ class TScriptedPeer {
   explicit TScriptedPeer(bool compress = false);
   ~TScriptedPeer();
 
-  std::uint16_t Port() const { return server_.serverPort(); }
+  // The port it was first given; it stays the same across Close and Reopen.
+  std::uint16_t Port() const { return port_; }
   int Connections() const { return connections_; }
   bool HasClient() const;
 
@@ -38,6 +39,8 @@ class TScriptedPeer {
   void SendMessage(const std::string& payload);
   void DropClient();
   void Close() { server_.close(); }
+  // Listens again on the same port, as a restarted server would.
+  bool Reopen();
 
  private:
   void HandleReadyRead();
@@ -47,6 +50,7 @@ class TScriptedPeer {
   QTcpSocket* client_ = nullptr;
   std::string buffer_;
   int connections_ = 0;
+  std::uint16_t port_ = 0;
 };
 
 // Id and code of a trading payload (see TradingPayload in net/UTradingHeader.h).

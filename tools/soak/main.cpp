@@ -37,6 +37,7 @@ struct TOptions {
   int IdleAttackers = 0;
   int ThinkMs = 2000;      // mean time between two actions of one terminal
   int SlowReaders = 1;     // quote connections that stop reading
+  int ProgressEvery = 0;   // seconds between progress lines; 0: none
 };
 
 bool ParseOptions(const QCoreApplication& app, TOptions& options) {
@@ -54,9 +55,10 @@ bool ParseOptions(const QCoreApplication& app, TOptions& options) {
   const QCommandLineOption think("think-ms", "Mean time between two actions of one terminal (default 2000).", "ms",
                                  "2000");
   const QCommandLineOption slow("slow-readers", "Quote connections that never read (default 1).", "n", "1");
-  parser.addOptions({dealer, terminals, seconds, quoteRate, seed, killEvery, idle, think, slow});
+  const QCommandLineOption progress("progress", "Print a progress line every S seconds (default: none).", "s", "0");
+  parser.addOptions({dealer, terminals, seconds, quoteRate, seed, killEvery, idle, think, slow, progress});
   parser.process(app);
-  bool ok[8] = {};
+  bool ok[9] = {};
   options.Terminals = parser.value(terminals).toInt(&ok[0]);
   options.Seconds = parser.value(seconds).toInt(&ok[1]);
   options.QuoteRate = parser.value(quoteRate).toDouble(&ok[2]);
@@ -65,9 +67,10 @@ bool ParseOptions(const QCoreApplication& app, TOptions& options) {
   options.IdleAttackers = parser.value(idle).toInt(&ok[5]);
   options.ThinkMs = parser.value(think).toInt(&ok[6]);
   options.SlowReaders = parser.value(slow).toInt(&ok[7]);
+  options.ProgressEvery = parser.value(progress).toInt(&ok[8]);
   if (!std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) || options.Terminals < 1 ||
       options.Seconds < 1 || options.KillEvery < 0 || options.IdleAttackers < 0 || options.ThinkMs < 1 ||
-      options.SlowReaders < 0) {
+      options.SlowReaders < 0 || options.ProgressEvery < 0) {
     std::fprintf(stderr, "vorant-soak: bad option value, see --help\n");
     return false;
   }
@@ -179,6 +182,10 @@ int main(int argc, char* argv[]) {
   qint64 lastTick = 0;
   bool acting = false;
   std::int64_t dealerMemoryPeak = dealerMemoryStart;
+  // For the progress lines: the longest a single action kept the trader busy, and the actions
+  // skipped because their terminal was not logged in.
+  qint64 longestActionMs = 0;
+  std::int64_t skippedActions = 0;
   QTimer trader;
   QObject::connect(&trader, &QTimer::timeout, [&] {
     if (acting) return;  // a waited request runs the event loop: no nested actions
@@ -188,7 +195,13 @@ int main(int argc, char* argv[]) {
     lastTick = now;
     for (; actionsDue >= 1.0; actionsDue -= 1.0) {
       TSoakTerminal& terminal = *terminals[random() % terminals.size()];
-      if (terminal.LoggedIn()) terminal.Act(random);
+      if (!terminal.LoggedIn()) {
+        ++skippedActions;
+        continue;
+      }
+      const qint64 actionStart = runClock.elapsed();
+      terminal.Act(random);
+      longestActionMs = std::max(longestActionMs, runClock.elapsed() - actionStart);
     }
     acting = false;
   });
@@ -229,12 +242,26 @@ int main(int argc, char* argv[]) {
     }
   });
   watcher.start(50);
+  QTimer reporter;
+  QObject::connect(&reporter, &QTimer::timeout, [&] {
+    const auto loggedIn = std::count_if(terminals.begin(), terminals.end(), [](const auto& t) { return t->LoggedIn(); });
+    std::printf("soak: at %lld s: %lld orders, %lld requests, %lld failures, %lld re-logins, %lld logged in, "
+                "%lld actions skipped, longest action %lld ms\n",
+                static_cast<long long>(runClock.elapsed() / 1000), static_cast<long long>(stats.Orders),
+                static_cast<long long>(stats.Requests), static_cast<long long>(stats.Failures),
+                static_cast<long long>(stats.ReLogins), static_cast<long long>(loggedIn),
+                static_cast<long long>(skippedActions), static_cast<long long>(longestActionMs));
+    std::fflush(stdout);
+    longestActionMs = 0;
+  });
+  if (options.ProgressEvery > 0) reporter.start(options.ProgressEvery * 1000);
 
   QTimer::singleShot(options.Seconds * 1000, &app, [] { QCoreApplication::exit(0); });
   if (QCoreApplication::exec() != 0) return 1;
   const double elapsedS = static_cast<double>(runClock.elapsed()) / 1000.0;
   trader.stop();
   killer.stop();
+  reporter.stop();
 
   // Settle: every terminal logged in again and every posted order answered.
   QElapsedTimer settle;

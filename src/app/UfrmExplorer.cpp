@@ -631,6 +631,7 @@ void TfrmExplorer::FlushStatusLine() {
 QString TfrmExplorer::StatusLineMarkup() const { return statusMarkup_; }
 
 void TfrmExplorer::PlaceStatusButton() {
+  sButton2_->adjustSize();  // its caption may have changed language since it was made
   const int labelRight = lblCustInfo_->x() + lblCustInfo_->width();
   if (labelRight > sButton2_->x()) sButton2_->move(labelRight + kStatusButtonGap, sButton2_->y());
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-struct TProductSpec {
+struct TProductSetup {
   const char* Symbol;
   std::int32_t Kind;  // 1 direct, 2 inverse, 3 cross
   std::int32_t Digit;
@@ -26,7 +26,7 @@ struct TProductSpec {
 
 // Bills may name a symbol in any case, a symbol without a product, or one too long for a
 // quote to name.
-const TProductSpec kProducts[] = {
+const TProductSetup kProducts[] = {
     {"EURUSD", 1, 5, 1.1, ""},        {"GBPUSD", 1, 5, 1.3, ""},
     {"XAUUSD", 1, 2, 1900.0, ""},     {"USDJPY", 2, 3, 150.0, ""},
     {"EURGBP", 3, 5, 0.85, "GBPUSD"}, {"LONGSYMBOL9", 1, 5, 2.0, ""}};
@@ -37,15 +37,15 @@ const char* const kCustIds[] = {"C100", "c100", "SUB1"};
 class TAccountRig {
  public:
   explicit TAccountRig(unsigned seed) : random_(seed) {
-    for (const TProductSpec& spec : kProducts) {
+    for (const TProductSetup& setup : kProducts) {
       TProductItem* product = products_.Add();
-      product->Symbol = spec.Symbol;
-      product->itype = spec.Kind;
-      product->Digit = spec.Digit;
-      product->dUnit = std::pow(10.0, 1 - spec.Digit);
-      product->RefSymbol = spec.RefSymbol;
-      product->CurrRefSymbol = spec.Kind == 3 ? "EURUSD" : "";
-      prices_.push_back(spec.Price);
+      product->Symbol = setup.Symbol;
+      product->itype = setup.Kind;
+      product->Digit = setup.Digit;
+      product->dUnit = std::pow(10.0, 1 - setup.Digit);
+      product->RefSymbol = setup.RefSymbol;
+      product->CurrRefSymbol = setup.Kind == 3 ? "EURUSD" : "";
+      prices_.push_back(setup.Price);
     }
     open_.Products = &products_;
     pending_.Products = &products_;

@@ -13,6 +13,7 @@
 #include "core/UIniFile.h"
 #include "core/USafeFile.h"
 #include "core/USysDebugLog.h"
+#include "core/UUserFiles.h"
 #include "model/UCompParams.h"
 #include "model/UCompanys.h"
 #include "model/UCustBillItem.h"
@@ -145,7 +146,10 @@ TAppDM::TAppDM(const TAppTimeouts& timeouts, bool desktopSecrets) : timeouts_(ti
 }
 
 TAppDM::~TAppDM() {
-  if (ClientDebug && Resources && !Resources->SaveToFile()) WriteLog("TAppDM: the resource table could not be saved");
+  if (ClientDebug && Resources) {
+    Resources->FileName = CurrentUserFiles().SavePathOf(Resources->FileName);
+    if (!Resources->SaveToFile()) WriteLog("TAppDM: the resource table could not be saved");
+  }
   // Nothing may call back into the objects while they go.
   Ticks->SetActive(false);
   Trading->SetActive(false);
@@ -226,7 +230,7 @@ void TAppDM::LoadConfig() {
     Config->TickCenter_Host = Distribution->DataHost;
     Config->TickCenter_Port = Distribution->DataPort;
   }
-  Resources->FileName = JoinPath({ProgramFolder(), Config->SYSResourceFile});
+  Resources->FileName = ReadableFilePath(Config->SYSResourceFile);
   Resources->Reload();
   const std::string serverConfig = JoinPath({ProgramFolder(), kServerConfigFile});
   if (FileExists(serverConfig)) ClientDebug = TIniFile(serverConfig).ReadBool("Client", "Debug", false);

@@ -21,6 +21,7 @@
 #include "core/UClientConfig.h"
 #include "core/UGbk.h"
 #include "core/USysDebugLog.h"
+#include "core/UUserFiles.h"
 #include "model/USYSResources.h"
 #include "model/USoftDistribution.h"
 #include "views/ULocalizeForm.h"
@@ -333,7 +334,7 @@ void TfrmLoginX::cmblanguageChange() {
   const int index = cmblanguage->currentIndex();
   const char* language = kLanguageFiles[index == 1 || index == 2 ? index : 0];
   TSYSResources& resources = *dm_.Resources;
-  resources.FileName = LanguageFileName(ProgramFolder(), language);
+  resources.FileName = ReadableFilePath(std::string(language) + ".lng");
   resources.Reload();
   designCaptions_->Restore();
   LocalizeForm(resources, this);

@@ -5,6 +5,7 @@
 #include "app/UStatementPreview.h"
 #include "core/ToolsUtils.h"
 #include "core/USysDebugLog.h"
+#include "core/UUserFiles.h"
 #include "model/USYSParams.h"
 #include "net/UTerminalContext.h"
 
@@ -49,13 +50,13 @@ void TStatements::Print(TStatementKind kind, const char* layoutFile, const char*
                         TDateTime end) {
   report_.Title = title;
   const TStatementTables tables = BuildStatementTables(kind, context_, start, end);
-  const std::string fileName = JoinPath({ProgramFolder(), layoutFile});
+  const std::string fileName = ReadableFilePath(layoutFile);
   if (QFileInfo::exists(QString::fromStdString(fileName))) {
     std::string error;
     if (!report_.LoadLayoutFromFile(fileName, error)) WriteLogFmt("Statement: %s", error.c_str());
   }
   // The designer saves where this statement looks for its layout.
-  report_.LayoutFileName = fileName;
+  report_.LayoutFileName = UserFilePath(layoutFile);
   report_.ClearTables();
   for (const TStatementTable& table : tables) report_.AddTable(table.Name, *table.Data);
   report_.SetDateVariable("startdt", start);

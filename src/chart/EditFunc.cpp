@@ -17,6 +17,7 @@
 #include "chart/FormulaTestCompile.h"
 #include "core/UGbk.h"
 #include "core/USafeFile.h"
+#include "core/UUserFiles.h"
 #include "formula/FormulaText.h"
 #include "formula/gongsi.h"
 
@@ -38,7 +39,7 @@ std::string LineName(const std::string& line) {
 }  // namespace
 
 TStringList LoadFunctionHelp(const std::string& path) {
-  const std::string file = path.empty() ? JoinPath({ProgramFolder(), "FuncHelp.txt"}) : path;
+  const std::string file = path.empty() ? ReadableFilePath("FuncHelp.txt") : path;
   std::string bytes;
   if (ReadFileBounded(file, kMaxHelpFileSize, bytes) != TFileRead::Ok) return {};
   return SplitTextLines(bytes);

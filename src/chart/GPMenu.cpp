@@ -10,6 +10,7 @@
 #include "chart/UChartObjs.h"
 #include "chart/note.h"
 #include "core/UGbk.h"
+#include "core/UUserFiles.h"
 #include "formula/FormulaText.h"
 #include "formula/FuncStr.h"
 
@@ -142,7 +143,7 @@ bool TGP::EditChartIndicators() {
 }
 
 bool TGP::SaveTemplate(const std::string& path) {
-  return SaveChartTemplate(path.empty() ? JoinPath({ProgramFolder(), "chartind.dat"}) : path, ChartIndicators);
+  return SaveChartTemplate(path.empty() ? UserFilePath("chartind.dat") : path, ChartIndicators);
 }
 
 // ------------------------------------------------------------------ menu

@@ -7,6 +7,8 @@
 #include "core/ToolsUtils.h"
 #include "core/UGbk.h"
 #include "core/UClientConfig.h"
+#include "core/USysDebugLog.h"
+#include "core/UUserFiles.h"
 #include "net/UProxyHandshake.h"
 #include "net/UTerminalContext.h"
 
@@ -25,7 +27,7 @@ TQJChartXMng::TQJChartXMng(const TTerminalContext* context, QWidget* parent)
   setDocumentMode(true);
   setStyleSheet(QStringLiteral("QTabBar::tab:selected { background: #F7F6F5; }"));
   // A damaged library leaves it empty with the reason in LastError; charts still show bars.
-  library_->LoadLibrary(JoinPath({ProgramFolder(), "Chart.ind"}));
+  library_->LoadLibrary(ReadableFilePath("Chart.ind"));
   connect(this, &QTabWidget::currentChanged, this, [this](int) { ActiveChanged(); });
   connect(this, &QTabWidget::tabCloseRequested, this, [this](int index) { CloseRequested(index); });
 }
@@ -113,7 +115,7 @@ bool TQJChartXMng::OpenSymbolChart(const std::string& name, const std::string& s
   SetUpFrame(*sheet->Frame, true);
   TfrmStockChart& frame = *sheet->Frame;
   frame.OpenChart(name, symbol, dataSymbol, digits, period);
-  const std::string templateFile = TemplateFile.empty() ? JoinPath({ProgramFolder(), "chartind.dat"}) : TemplateFile;
+  const std::string templateFile = TemplateFile.empty() ? ReadableFilePath("chartind.dat") : TemplateFile;
   for (const std::string& indicator : LoadChartTemplate(templateFile)) frame.AddTemplateIndicator(indicator);
   const QString caption = GbkToQString(frame.ChartCaption());
   const int index = reused ? indexOf(sheet) : addTab(sheet, caption);
@@ -152,7 +154,9 @@ void TQJChartXMng::CloseRequested(int index) {
 void TQJChartXMng::ConfigureIndicators() {
   TfrmIndicatorsCfg dialog(this);
   if (!dialog.Execute(*library_, true)) return;
-  library_->SaveLibrary();
+  // Saved where it was read, unless that is a read-only program folder.
+  if (!library_->SaveLibrary(CurrentUserFiles().SavePathOf(library_->LibraryFile)))
+    WriteLog("Indicator library: " + library_->LastError);
   RebuildAllIndicators();
 }
 

@@ -8,6 +8,7 @@
 #include "chart/FlatGP.h"
 #include "chart/UChartPane.h"
 #include "core/UGbk.h"
+#include "core/UUserFiles.h"
 #include "formula/FormulaText.h"
 #include "formula/FuncStr.h"
 
@@ -84,7 +85,7 @@ bool TNotes::Store(TChartPane& pane, std::string* error) {
     if (!compiled && error) *error = gs.LastError;
     return compiled;
   }
-  const std::string path = JoinPath({ProgramFolder(), name});
+  const std::string path = UserFilePath(name);
   if (!SaveFormulaFile(path, text)) {
     if (error) *error = "cannot write " + path;
     return false;

@@ -4,7 +4,9 @@
 
 #include "core/ToolsUtils.h"
 #include "core/UIniFile.h"
+#include "core/USafeFile.h"
 #include "core/USerializer.h"
+#include "core/UUserFiles.h"
 
 namespace {
 
@@ -67,7 +69,7 @@ void TClientConfig::Load() {
     serializer.LoadObject(JoinPath({ProgramFolder(), kServerFile}), this, "SvrConfig");
   }
 
-  const TIniFile file(JoinPath({ProgramFolder(), kUserFile}));
+  const TIniFile file(ReadableFilePath(kUserFile));
   SYSResourceFile = file.ReadString(kUserSection, "SYSResourceFile", "");
   lastuser = file.ReadString(kUserSection, "lastuser", "");
   LastUserType = file.ReadInteger(kUserSection, "LastUserType", 0);
@@ -96,7 +98,8 @@ void TClientConfig::ApplyDefaults() {
 }
 
 bool TClientConfig::Save() {
-  TIniFile file(JoinPath({ProgramFolder(), kUserFile}));
+  // Starts from the copy read, so sections of others (the window layout) survive a move.
+  TIniFile file(ReadableFilePath(kUserFile));
   file.WriteString(kUserSection, "SYSResourceFile", SYSResourceFile);
   file.WriteString(kUserSection, "lastuser", lastuser);
   file.WriteInteger(kUserSection, "LastUserType", LastUserType);
@@ -116,5 +119,5 @@ bool TClientConfig::Save() {
   file.WriteInteger(kNetSection, "FirewallPort", ProxyPort);
   file.WriteString(kNetSection, "FirewallUser", ProxyUser);
   SaveSecret(file, kNetSection, kProxyPasswordKey, ProxyPassword);
-  return file.UpdateFile();
+  return WriteFileAtomically(UserFilePath(kUserFile), file.Text());
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/ToolsUtils.h"
+#include "core/UUserFiles.h"
 
 namespace {
 
@@ -29,7 +30,14 @@ std::string LogFileName() {
     std::lock_guard<std::mutex> guard(OverrideMutex());
     if (!OverrideName().empty()) return OverrideName();
   }
-  return ProgramPath() + ".log";
+  const std::string program = ProgramPath();
+  const TUserFiles files = CurrentUserFiles();
+  if (!files.Relocated()) return program + ".log";
+  // Made quietly: a folder that cannot be made drops the line like any unopenable log.
+  const std::string name = program.substr(program.find_last_of('/') + 1) + ".log";
+  std::string ignored;
+  files.MakeFolderOf(name, ignored);
+  return JoinPath({files.FolderOf(name), name});
 }
 
 void SetLogFileName(const std::string& fileName) {

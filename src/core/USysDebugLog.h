@@ -6,7 +6,8 @@
 void WriteLog(const std::string& message);
 void WriteLogFmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The log file in use: the program path with ".log" unless redirected.
+// The log file in use: the program path with ".log" unless redirected; in the user's data
+// folder when the program folder is read-only (core/UUserFiles).
 std::string LogFileName();
 // Redirects the log (tools and tests); an empty name restores the default.
 void SetLogFileName(const std::string& fileName);

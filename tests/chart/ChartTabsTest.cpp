@@ -344,14 +344,7 @@ TEST_F(ChartTabsFixture, AParameterChangedInTheLibraryDialogRecomputesTheOpenCha
   const int row = manager->Library().IndexOf("MA");
   ASSERT_GE(row, 0);
   const std::string oldValue = manager->Library().Items(row)->Parameters.Items(0)->Value;
-  charttest::OnNextModal([row](QWidget* modal) {
-    auto* dialog = qobject_cast<TfrmIndicatorsCfg*>(modal);
-    ASSERT_NE(dialog, nullptr);
-    dialog->grdInds->setCurrentCell(row, 0);
-    dialog->ShowRow(row);
-    dialog->grdParms->item(0, 1)->setText(QStringLiteral("3"));
-    QTest::mouseClick(dialog->Button5, Qt::LeftButton);
-  });
+  charttest::SetFirstParameterInNextLibraryDialog(row, QStringLiteral("3"));
   manager->ConfigureIndicators();
   ASSERT_NE(oldValue, "3");
   EXPECT_EQ(manager->Library().Items(row)->Parameters.Items(0)->Value, "3");

@@ -1,8 +1,14 @@
 #include "ChartTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
+
+#include "chart/UIndicatorsCfg.h"
 
 namespace charttest {
 
@@ -17,6 +23,17 @@ void OnNextModal(const std::function<void(QWidget* modal)>& act) {
     act(modal);
   });
   timer->start();
+}
+
+void SetFirstParameterInNextLibraryDialog(int row, const QString& value) {
+  OnNextModal([row, value](QWidget* modal) {
+    auto* dialog = qobject_cast<TfrmIndicatorsCfg*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->grdInds->setCurrentCell(row, 0);
+    dialog->ShowRow(row);
+    dialog->grdParms->item(0, 1)->setText(value);
+    QTest::mouseClick(dialog->Button5, Qt::LeftButton);
+  });
 }
 
 TIndicators& ShippedLibrary() {

@@ -18,6 +18,9 @@ namespace charttest {
 
 // Closes the next modal window that opens (a dialog or message box) after `act` ran on it.
 void OnNextModal(const std::function<void(QWidget* modal)>& act);
+// In the indicator library dialog that opens next: sets the first parameter of the library's
+// row to `value` and confirms.
+void SetFirstParameterInNextLibraryDialog(int row, const QString& value);
 
 // The indicator library shipped with the program.
 TIndicators& ShippedLibrary();

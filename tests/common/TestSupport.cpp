@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -76,6 +77,21 @@ TProcessResult RunExecutable(const std::string& path, const std::vector<std::str
   result.Out = process.readAllStandardOutput().toStdString();
   result.Err = process.readAllStandardError().toStdString();
   return result;
+}
+
+TScopedEnv::TScopedEnv(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  Set(value);
+}
+
+TScopedEnv::~TScopedEnv() { Set(old_ ? old_->c_str() : nullptr); }
+
+void TScopedEnv::Set(const char* value) {
+  if (value) {
+    ::setenv(name_, value, 1);
+  } else {
+    ::unsetenv(name_);
+  }
 }
 
 }  // namespace testsupport

@@ -2,6 +2,7 @@
 // Small helpers shared by the test suites.
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,19 @@ struct TProcessResult {
 // Runs the executable with the arguments, writing `input` to its standard input.
 TProcessResult RunExecutable(const std::string& path, const std::vector<std::string>& args,
                              const std::string& input = {});
+
+// Sets an environment variable for one scope (nullptr unsets it) and restores it after.
+class TScopedEnv {
+ public:
+  TScopedEnv(const char* name, const char* value);
+  ~TScopedEnv();
+  TScopedEnv(const TScopedEnv&) = delete;
+  TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+ private:
+  void Set(const char* value);
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 }  // namespace testsupport

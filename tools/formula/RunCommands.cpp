@@ -10,6 +10,7 @@
 #include "ToolText.h"
 #include "core/ToolsUtils.h"
 #include "core/USafeFile.h"
+#include "core/UUserFiles.h"
 #include "formula/FormulaText.h"
 #include "formula/FuncStr.h"
 #include "formula/RawData.h"
@@ -171,7 +172,7 @@ int LibraryCheckCommand(const std::vector<std::string>& args) {
   if (!words.empty() || !options.count("--bars"))
     return Fail("usage: vorant-formula library check [--library Chart.ind] --bars CSV");
   const std::string libraryPath =
-      options.count("--library") ? options["--library"] : JoinPath({ProgramFolder(), "Chart.ind"});
+      options.count("--library") ? options["--library"] : ReadableFilePath("Chart.ind");
   if (!std::filesystem::exists(libraryPath)) return Fail("library not found: " + libraryPath);
   TIndicators library;
   if (!library.LoadLibrary(libraryPath)) return Fail(library.LastError);

@@ -10,6 +10,7 @@
 
 #include "RunCommands.h"
 #include "ToolText.h"
+#include "core/UUserFiles.h"
 #include "formula/FuncStr.h"
 #include "formula/gongsi.h"
 
@@ -79,7 +80,7 @@ int CompileCommand(const std::vector<std::string>& args) {
 // Loads the library named by "--library FILE" (default: Chart.ind in the program folder) and
 // takes that option out of the arguments; false with a message when it cannot be read.
 bool LoadLibraryArgument(std::vector<std::string>& args, TIndicators& library) {
-  std::string path = JoinPath({ProgramFolder(), "Chart.ind"});
+  std::string path = ReadableFilePath("Chart.ind");
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] != "--library") continue;
     if (i + 1 >= args.size()) {

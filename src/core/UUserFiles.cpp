@@ -111,9 +111,10 @@ struct TCurrent {
   std::optional<TUserFiles> Files;
 };
 
+// Never destroyed: the log asks for it from anywhere, destructors of other statics included.
 TCurrent& Current() {
-  static TCurrent current;
-  return current;
+  static TCurrent* current = new TCurrent;
+  return *current;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "model/UProducts.h"
 #include "model/USYSParams.h"
 #include "model/USYSResources.h"
+#include "views/UWindowTexts.h"
 #include "model/USoftDistribution.h"
 #include "net/UClientTrading.h"
 #include "net/UProxyHandshake.h"
@@ -107,6 +108,7 @@ TAppDM::TAppDM(const TAppTimeouts& timeouts, bool desktopSecrets) : timeouts_(ti
   if (desktopSecrets) Secrets = CreateDesktopSecretStore();
   Config = std::make_unique<TClientConfig>(Secrets.get());
   Resources = std::make_unique<TSYSResources>();
+  SetWindowTexts(Resources.get());
   Customer = std::make_unique<TCustomerItem>();
   SysParams = std::make_unique<TSYSParams>();
   TopCompany = std::make_unique<TCompanyItem>();
@@ -166,6 +168,7 @@ TAppDM::~TAppDM() {
   CompParams.reset();
   OpenBills.reset();
   PendBills.reset();
+  if (WindowTexts() == Resources.get()) SetWindowTexts(nullptr);
   Resources.reset();
   Mails.reset();
   if (AppDM == this) AppDM = nullptr;

@@ -10,6 +10,7 @@
 #include "core/UGbk.h"
 #include "formula/FormulaText.h"
 #include "formula/FuncStr.h"
+#include "views/UWindowTexts.h"
 
 namespace {
 
@@ -64,10 +65,11 @@ TNotes::TNotes(QWidget* parent) : QDialog(parent) {
   layout->addWidget(Memo1, 1);
   layout->addLayout(buttons);
   resize(420, 300);
+  LocalizeWindow(this);
 }
 
 void TNotes::Prepare(const TGS& gs) {
-  setWindowTitle(GbkToQString(gs.FormulaFile) + QStringLiteral("指标用法"));
+  setWindowTitle(GbkToQString(gs.FormulaFile) + WindowText("Notes", "Caption", "指标用法"));
   QStringList lines;
   for (const std::string& line : FormulaComments(gs.SourceLines)) lines << GbkToQString(line);
   Memo1->setPlainText(lines.join(QLatin1Char('\n')));

@@ -22,6 +22,7 @@
 #include "model/UProducts.h"
 #include "model/USYSParams.h"
 #include "model/USYSResources.h"
+#include "views/UWindowTexts.h"
 #include "model/USoftDistribution.h"
 #include "net/UClientTrading.h"
 #include "net/UProxyHandshake.h"
@@ -108,6 +109,7 @@ TAppDM::TAppDM(const TAppTimeouts& timeouts, bool desktopSecrets) : timeouts_(ti
   if (desktopSecrets) Secrets = CreateDesktopSecretStore();
   Config = std::make_unique<TClientConfig>(Secrets.get());
   Resources = std::make_unique<TSYSResources>();
+  SetWindowTexts(Resources.get());
   Customer = std::make_unique<TCustomerItem>();
   SysParams = std::make_unique<TSYSParams>();
   TopCompany = std::make_unique<TCompanyItem>();
@@ -170,6 +172,7 @@ TAppDM::~TAppDM() {
   CompParams.reset();
   OpenBills.reset();
   PendBills.reset();
+  if (WindowTexts() == Resources.get()) SetWindowTexts(nullptr);
   Resources.reset();
   Mails.reset();
   if (AppDM == this) AppDM = nullptr;

@@ -9,8 +9,10 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <filesystem>
+#include <string_view>
 
 #include "app/UAppDM.h"
+#include "app/UConnectionHealth.h"
 #include "chart/UChartXMng.h"
 #include "core/ToolsUtils.h"
 #include "core/UGbk.h"
@@ -97,8 +99,12 @@ TExplorerChartArea::~TExplorerChartArea() {
 }
 
 void TExplorerChartArea::CreateActions(QMainWindow& window) {
-  auto make = [&](const char* name, const char* caption, int tag = 0) {
-    auto* action = new QAction(QString::fromUtf8(caption), &window);
+  // The window was localized before the chart area existed: its actions look up their own texts.
+  // Actions named by their caption are never shown by it, and period codes read the same in
+  // every language.
+  auto make = [&](const char* name, const char* caption, int tag = 0, bool translated = true) {
+    translated = translated && std::string_view(name) != caption;
+    auto* action = new QAction(translated ? ExplorerText(context_.Resources, name, caption) : QString::fromUtf8(caption), &window);
     action->setObjectName(QString::fromLatin1(name));
     action->setData(tag);
     return action;
@@ -175,7 +181,7 @@ void TExplorerChartArea::CreateActions(QMainWindow& window) {
                                                              {"D1", 1440}, {"W1", 10080}, {"MN", 43200}};
   for (const auto& [name, minutes] : kPeriods) {
     const std::string actionName = std::string("actChart_period_") + name;
-    QAction* action = make(actionName.c_str(), name, minutes);
+    QAction* action = make(actionName.c_str(), name, minutes, false);
     action->setCheckable(true);
     action->setChecked(minutes == kDefaultChartPeriod);
     periods_->addAction(action);
@@ -265,7 +271,7 @@ void TExplorerChartArea::ShowBarInfo(double open, double high, double low, doubl
   const int digits = ActiveDigits();
   auto price = [digits](double value) { return QString::fromStdString(FormatPrice(digits, false, "", value)); };
   // The label stretches in the bar's layout, so the quick-trade panels always stay right of it.
-  parts_.lblChartKHint->setText(QStringLiteral("开: %1     高: %2     低: %3     收: %4     时间: %5")
+  parts_.lblChartKHint->setText(ExplorerText(context_.Resources, "ChartBarHint", "开: %1     高: %2     低: %3     收: %4     时间: %5")
                                     .arg(price(open), price(high), price(low), price(close),
                                          dt.toString(QStringLiteral("yyyy.MM.dd hh:mm"))));
 }

@@ -17,6 +17,7 @@
 #include "core/UGbk.h"
 #include "core/USafeFile.h"
 #include "views/UMessageBoxes.h"
+#include "views/UWindowTexts.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TfrmStatementPreview::TfrmStatementPreview(const TStatementReport& report, QWidg
   connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { PaintPages(document_, *printer); });
   if (auto* toolBar = findChild<QToolBar*>()) {
     toolBar->addSeparator();
-    QAction* pdf = toolBar->addAction(QStringLiteral("Save as PDF"));
+    QAction* pdf = toolBar->addAction(WindowText("frmStatementPreview", "SavePdf", "另存为 PDF"));
     pdf->setObjectName(QStringLiteral("actSavePdf"));
     connect(pdf, &QAction::triggered, this, &TfrmStatementPreview::SaveAsPdf);
   }
@@ -42,7 +43,7 @@ TfrmStatementPreview::TfrmStatementPreview(const TStatementReport& report, QWidg
 
 void TfrmStatementPreview::SaveAsPdf() {
   const QString fileName =
-      QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"), QStringLiteral("statement.pdf"),
+      QFileDialog::getSaveFileName(this, WindowText("frmStatementPreview", "SavePdf", "另存为 PDF"), QStringLiteral("statement.pdf"),
                                    QStringLiteral("PDF (*.pdf)"));
   if (fileName.isEmpty()) return;
   std::string error;
@@ -61,7 +62,7 @@ TfrmReportDesigner::TfrmReportDesigner(TStatementReport& report, QWidget* parent
       lblError_(new QLabel(this)),
       refreshTimer_(new QTimer(this)) {
   setObjectName(QStringLiteral("frmReportDesigner"));
-  setWindowTitle(QStringLiteral("报表设计 - ") + QString::fromStdString(report.Title));
+  setWindowTitle(QStringLiteral("报表设计"));
   memLayout_->setObjectName(QStringLiteral("memLayout"));
   brwPreview_->setObjectName(QStringLiteral("brwPreview"));
   lblError_->setObjectName(QStringLiteral("lblError"));
@@ -86,6 +87,9 @@ TfrmReportDesigner::TfrmReportDesigner(TStatementReport& report, QWidget* parent
   layout->addWidget(splitter, 1);
   layout->addWidget(lblError_);
   layout->addWidget(buttons);
+
+  LocalizeWindow(this);
+  setWindowTitle(windowTitle() + QStringLiteral(" - ") + QString::fromStdString(report.Title));
 
   refreshTimer_->setSingleShot(true);
   refreshTimer_->setInterval(kRefreshDelayMs);

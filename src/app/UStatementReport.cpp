@@ -19,8 +19,6 @@ namespace mstch = kainjow::mustache;
 
 namespace {
 
-constexpr const char* kSellText = "卖";
-constexpr const char* kBuyText = "买";
 constexpr const char* kMoneyKey = "money";
 constexpr const char* kPriceKey = "price";
 constexpr const char* kDateKey = "date";
@@ -183,7 +181,7 @@ class TReportModel {
       row.set(derived.Name, FormatShortestDecimal(sum));
       money.set(derived.Name, FormatMoney(sum));
     }
-    if (const TField* side = table.FindField("itype")) row.set(kSideKey, side->AsInteger() == 0 ? kSellText : kBuyText);
+    if (const TField* side = table.FindField("itype")) row.set(kSideKey, side->AsInteger() == 0 ? report_.SellText : report_.BuyText);
     row.set(kMoneyKey, money);
     row.set(kPriceKey, price);
     row.set(kDateKey, date);

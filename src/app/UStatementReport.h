@@ -9,7 +9,7 @@
 //     {{money.Column}}                                  ##,###,###,##0.00, negatives as (1.00)
 //     {{price.Column}}                                  decimals by the row's dUnit; blank for 0
 //     {{date.Column}}                                   yyyy-mm-dd of a date-time column
-//     {{side}}                                          卖 when itype is 0, else 买
+//     {{side}}                                          SellText when itype is 0, else BuyText
 //   {{T_count}}  {{T_total.Column}}  {{T_total.money.Column}}   row count and column sums
 // Layouts cannot include other files ({{>name}}) or change the tag delimiters.
 #include <QString>
@@ -45,6 +45,9 @@ class TStatementReport {
   std::string Layout;
   // The statement's name for window titles (UTF-8).
   std::string Title = "客户报表";
+  // What {{side}} shows (UTF-8).
+  std::string SellText = "卖";
+  std::string BuyText = "买";
   // The file the layout came from; the designer saves there. Empty for the built-in layout.
   std::string LayoutFileName;
 

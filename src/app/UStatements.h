@@ -34,7 +34,7 @@ class TStatements {
 
  private:
   // title: UTF-8.
-  void Print(TStatementKind kind, const char* layoutFile, const char* title, TDateTime start, TDateTime end);
+  void Print(TStatementKind kind, const char* layoutFile, const std::string& title, TDateTime start, TDateTime end);
 
   TTerminalContext& context_;
   QWidget* parent_;

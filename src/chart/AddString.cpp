@@ -10,6 +10,8 @@
 
 #include "chart/FlatGP.h"
 #include "core/UGbk.h"
+#include "views/UBaseDlgEx.h"
+#include "views/UWindowTexts.h"
 
 TAddStr::TAddStr(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("AddStr"));
@@ -28,14 +30,15 @@ TAddStr::TAddStr(QWidget* parent) : QDialog(parent) {
 
   auto* grid = new QGridLayout(this);
   grid->addWidget(Memo1, 0, 0, 1, 5);
-  grid->addWidget(new QLabel(QStringLiteral("颜色"), this), 1, 0);
+  grid->addWidget(NewCaption(QStringLiteral("Label1"), QStringLiteral("颜色"), this), 1, 0);
   grid->addWidget(FColor, 1, 1);
-  grid->addWidget(new QLabel(QStringLiteral("大小"), this), 1, 2);
+  grid->addWidget(NewCaption(QStringLiteral("Label2"), QStringLiteral("大小"), this), 1, 2);
   grid->addWidget(Edit1, 1, 3);
   grid->addWidget(ok, 1, 4);
   grid->setColumnStretch(4, 1);
   SetColor(kColorSilver);
   resize(320, 180);
+  LocalizeWindow(this);
   connect(FColor, &QPushButton::clicked, this, &TAddStr::ChooseColor);
 }
 
@@ -45,7 +48,7 @@ void TAddStr::SetColor(TColor color) {
 }
 
 void TAddStr::ChooseColor() {
-  const QColor chosen = QColorDialog::getColor(ColorFromTColor(color_), this, QStringLiteral("颜色"));
+  const QColor chosen = QColorDialog::getColor(ColorFromTColor(color_), this, WindowText("AddStr", "Label1", "颜色"));
   if (!chosen.isValid()) return;
   SetColor(static_cast<TColor>(chosen.red() | chosen.green() << 8 | chosen.blue() << 16));
 }

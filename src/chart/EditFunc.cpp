@@ -20,8 +20,12 @@
 #include "core/UUserFiles.h"
 #include "formula/FormulaText.h"
 #include "formula/gongsi.h"
+#include "views/UBaseDlgEx.h"
+#include "views/UWindowTexts.h"
 
 namespace {
+
+QString Text(const char* key, const char* defaultText) { return WindowText("EditFunc1", key, defaultText); }
 
 constexpr std::uintmax_t kMaxHelpFileSize = 1024 * 1024;
 constexpr int kMaxHelpLines = 101;
@@ -113,9 +117,9 @@ TEditFunc1::TEditFunc1(QWidget* parent) : QDialog(parent) {
   StatusBar1->addWidget(lblColumn);
 
   auto* header = new QHBoxLayout;
-  header->addWidget(new QLabel(QStringLiteral("公式名称:"), this));
+  header->addWidget(NewCaption(QStringLiteral("Label1"), QStringLiteral("公式名称:"), this));
   header->addWidget(Name);
-  header->addWidget(new QLabel(QStringLiteral("公式描述:"), this));
+  header->addWidget(NewCaption(QStringLiteral("Label2"), QStringLiteral("公式描述:"), this));
   header->addWidget(Title, 1);
   header->addWidget(btnUpper);
   header->addWidget(drawk);
@@ -135,6 +139,7 @@ TEditFunc1::TEditFunc1(QWidget* parent) : QDialog(parent) {
   layout->addLayout(body, 1);
   layout->addWidget(StatusBar1);
   resize(760, 520);
+  LocalizeWindow(this);
 
   // The names come from a formula object's function table, sorted and upper case.
   TGS table;
@@ -160,7 +165,7 @@ TEditFunc1::TEditFunc1(QWidget* parent) : QDialog(parent) {
 }
 
 void TEditFunc1::SetFormula(const std::string& text, const std::string& formulaFile) {
-  setWindowTitle(QStringLiteral("公式编辑器") + QStringLiteral(" - ") + GbkToQString(formulaFile));
+  setWindowTitle(Text("Caption", "公式编辑器") + QStringLiteral(" - ") + GbkToQString(formulaFile));
   Memo1->setPlainText(GbkToQString(text));
   Memo2->clear();
   SyncFromMemo();
@@ -214,8 +219,8 @@ void TEditFunc1::SyncFromMemo() {
 
 void TEditFunc1::ShowCaret() {
   const QTextCursor cursor = Memo1->textCursor();
-  lblLine->setText(QStringLiteral("行: %1").arg(cursor.blockNumber() + 1));
-  lblColumn->setText(QStringLiteral("列: %1").arg(cursor.positionInBlock() + 1));
+  lblLine->setText(Text("CaretLine", "行: %1").arg(cursor.blockNumber() + 1));
+  lblColumn->setText(Text("CaretColumn", "列: %1").arg(cursor.positionInBlock() + 1));
 }
 
 void TEditFunc1::showEvent(QShowEvent* event) {
@@ -232,7 +237,7 @@ void TEditFunc1::Upper() {
 
 bool TEditFunc1::TestCompile() {
   const TTestCompileResult result = TestCompileFormula(FormulaText(), true);
-  QString text = result.Compiled ? QStringLiteral("测试通过") : QStringLiteral("代码错误");
+  QString text = result.Compiled ? Text("CompileOk", "测试通过") : Text("CompileError", "代码错误");
   if (!result.Messages.empty()) text += QStringLiteral("\n") + GbkToQString(result.Messages);
   Memo2->setPlainText(text);
   return result.Compiled;
@@ -255,7 +260,7 @@ void TEditFunc1::Accept() {
   if (kept != lines) SetMemoLines(kept);
   std::string error;
   if (OnAccept && !OnAccept(FormulaText(), error)) {
-    Memo2->setPlainText(QStringLiteral("代码错误\n") + GbkToQString(error));
+    Memo2->setPlainText(Text("CompileError", "代码错误") + QStringLiteral("\n") + GbkToQString(error));
     return;
   }
   done(kResultOk);

@@ -13,6 +13,8 @@ enum class TFlatX { FxTop, FxBottom, FxLeft, FxRight };
 
 class TFlatGP : public QWidget {
   Q_OBJECT
+  // Read and written by the form localization.
+  Q_PROPERTY(QString caption READ caption WRITE setCaption)
 
  public:
   struct TEdges {

@@ -2,6 +2,7 @@
 
 #include "core/UGbk.h"
 #include "formula/gongsi.h"
+#include "views/UWindowTexts.h"
 
 TTestCompileResult TestCompileFormula(const std::string& text, bool withVolume) {
   static const double kClose[] = {0.191, 0.382, 0.5, 0.618, 0.809, 1.0};
@@ -27,7 +28,7 @@ TTestCompileResult TestCompileFormula(const std::string& text, bool withVolume) 
     if (stop >= 0 && stop < static_cast<int>(gs.CompiledLines.size())) {
       result.Compiled = false;
       result.Stopped = true;
-      const std::string line = Utf8ToGbk("运行停止于: ") + gs.CompiledLines[static_cast<std::size_t>(stop)];
+      const std::string line = QStringToGbk(WindowText("EditFunc1", "RunStopped", "运行停止于: ")) + gs.CompiledLines[static_cast<std::size_t>(stop)];
       result.Messages += (result.Messages.empty() ? "" : "\n") + line;
     }
   }

@@ -18,6 +18,7 @@
 #include "model/UQuoteRecord.h"
 #include "net/UTerminalContext.h"
 #include "views/UMessageBoxes.h"
+#include "views/UWindowTexts.h"
 
 namespace {
 
@@ -73,7 +74,9 @@ TWeekStyle WeekStyleOfPeriod(int minutes) {
 }
 
 std::string WeekStyleName(TWeekStyle style) {
-  return Utf8ToGbk(kWeekNames[static_cast<int>(style)]);
+  const int index = static_cast<int>(style);
+  if (kWeekNames[index][0] == '\0') return {};
+  return QStringToGbk(WindowText("GP", "Period" + std::to_string(index), kWeekNames[index]));
 }
 
 // ------------------------------------------------------------------ construction

@@ -13,6 +13,7 @@
 #include "core/UUserFiles.h"
 #include "formula/FormulaText.h"
 #include "formula/FuncStr.h"
+#include "views/UWindowTexts.h"
 
 namespace {
 
@@ -80,7 +81,8 @@ class TChartMenuStyle : public QProxyStyle {
   }
 };
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+// The menu's texts, in the chart's scope of the resource table.
+QString Q(const char* key, const char* utf8) { return WindowText("GP", key, utf8); }
 
 }  // namespace
 
@@ -164,41 +166,49 @@ void TGP::BuildMenu() {
       if (currentPane_ >= 0) command();
     };
   };
-  menu_->addAction(Q("删除指标"), this, onPane([this] { EditChartIndicators(); }));
-  menu_->addAction(Q("删除画线"), this, onPane([this] { ClearDrawings(); }));
+  menu_->addAction(Q("MenuDeleteIndicators", "删除指标"), this, onPane([this] { EditChartIndicators(); }));
+  menu_->addAction(Q("MenuDeleteDrawings", "删除画线"), this, onPane([this] { ClearDrawings(); }));
   menu_->addSeparator();
-  menu_->addAction(Q("缩进"));
+  menu_->addAction(Q("MenuShift", "缩进"));
   menu_->addSeparator();
-  menu_->addAction(Q("放大"), this, [this] { ZoomIn(); });
-  menu_->addAction(Q("缩小"), this, [this] { ZoomOut(); });
+  menu_->addAction(Q("MenuZoomIn", "放大"), this, [this] { ZoomIn(); });
+  menu_->addAction(Q("MenuZoomOut", "缩小"), this, [this] { ZoomOut(); });
   menu_->addSeparator();
-  QAction* candles = menu_->addAction(Q("蜡烛图"), this, [this] { SetKStyle(TKStyple::ksBar); });
-  QAction* bars = menu_->addAction(Q("美国线"), this, [this] { SetKStyle(TKStyple::ksAmericia); });
+  QAction* candles = menu_->addAction(Q("MenuCandles", "蜡烛图"), this, [this] { SetKStyle(TKStyple::ksBar); });
+  QAction* bars = menu_->addAction(Q("MenuBars", "美国线"), this, [this] { SetKStyle(TKStyple::ksAmericia); });
   candles->setCheckable(true);
   bars->setCheckable(true);
   menu_->addSeparator();
-  QMenu* drawing = menu_->addMenu(Q("画线"));
+  QMenu* drawing = menu_->addMenu(Q("MenuDrawing", "画线"));
   drawing->setStyle(style);
   const struct {
+    const char* Key;
     const char* Caption;
     int Tool;
-  } tools[] = {{"趋势线", 2}, {"阻速线", 19}, {"江恩角度线", 20}, {"黄金分割线", 10}, {"文字", 24}};
+  } tools[] = {{"ToolTrendLine", "趋势线", 2},
+               {"ToolSpeedLines", "阻速线", 19},
+               {"ToolGannFan", "江恩角度线", 20},
+               {"ToolGoldenSection", "黄金分割线", 10},
+               {"ToolText", "文字", 24}};
   for (const auto& tool : tools) {
     const int number = tool.Tool;
-    drawing->addAction(Q(tool.Caption), this, onPane([this, number] { BeginDrawing(number, kColorSilver); }));
+    drawing->addAction(Q(tool.Key, tool.Caption), this, onPane([this, number] { BeginDrawing(number, kColorSilver); }));
   }
   menu_->addSeparator();
   indicatorMenus_.clear();
-  indicatorMenus_.push_back(menu_->addMenu(Q("常用指标")));
-  for (const char* group : kGroupMenus) indicatorMenus_.push_back(menu_->addMenu(Q(group)));
+  indicatorMenus_.push_back(menu_->addMenu(Q("MenuCommonIndicators", "常用指标")));
+  indicatorMenus_.front()->setObjectName(QStringLiteral("mnuCommonIndicators"));
+  // The groups are matched by their Chinese names in the library; only the captions translate.
+  for (std::size_t g = 0; g < std::size(kGroupMenus); ++g)
+    indicatorMenus_.push_back(menu_->addMenu(Q(("MenuGroup" + std::to_string(g + 1)).c_str(), kGroupMenus[g])));
   for (QMenu* sub : indicatorMenus_) sub->setStyle(style);
   menu_->addSeparator();
-  menu_->addAction(Q("修改指标公式"), this, [this] {
+  menu_->addAction(Q("MenuEditFormula", "修改指标公式"), this, [this] {
     if (currentPane_ >= 0) EditPaneFormula(currentPane_);
   });
-  menu_->addAction(Q("指标用法注释"), this, onPane([this] { EditPaneNotes(currentWindow_); }));
+  menu_->addAction(Q("MenuNotes", "指标用法注释"), this, onPane([this] { EditPaneNotes(currentWindow_); }));
   menu_->addSeparator();
-  menu_->addAction(Q("保存模板"), this, onPane([this] { SaveTemplate(); }));
+  menu_->addAction(Q("MenuSaveTemplate", "保存模板"), this, onPane([this] { SaveTemplate(); }));
   connect(menu_.get(), &QMenu::aboutToShow, this, [this, candles, bars] {
     candles->setChecked(kStyle_ == TKStyple::ksBar);
     bars->setChecked(kStyle_ == TKStyple::ksAmericia);

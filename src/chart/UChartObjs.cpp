@@ -9,6 +9,11 @@
 
 #include "core/UGbk.h"
 #include "formula/FuncStr.h"
+#include "views/UWindowTexts.h"
+
+namespace {
+QString Text(const char* key, const char* defaultText) { return WindowText("frmChartObjs", key, defaultText); }
+}  // namespace
 
 TfrmChartObjs::TfrmChartObjs(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmChartObjs"));
@@ -18,7 +23,7 @@ TfrmChartObjs::TfrmChartObjs(QWidget* parent) : QDialog(parent) {
   lvItems->setRootIsDecorated(false);
   lvItems->setSelectionBehavior(QAbstractItemView::SelectRows);
   lvItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lvItems->setHeaderLabels({QStringLiteral("名称"), QStringLiteral("标题"), QStringLiteral("类别")});
+  lvItems->setHeaderLabels({Text("ColName", "名称"), Text("ColTitle", "标题"), Text("ColKind", "类别")});
   lvItems->header()->setSectionsClickable(false);
   lvItems->setColumnWidth(0, 80);
   lvItems->setColumnWidth(1, 160);
@@ -42,6 +47,7 @@ TfrmChartObjs::TfrmChartObjs(QWidget* parent) : QDialog(parent) {
   layout->addWidget(lvItems, 1);
   layout->addLayout(buttons);
   resize(429, 307);
+  LocalizeWindow(this);
 }
 
 void TfrmChartObjs::Fill(const TStringList& names) {
@@ -49,7 +55,7 @@ void TfrmChartObjs::Fill(const TStringList& names) {
   for (const std::string& name : names) {
     const TIndicator* indicator = library_ ? library_->FindIndicator(name) : nullptr;
     auto* row = new QTreeWidgetItem(lvItems, {GbkToQString(name), indicator ? GbkToQString(indicator->STitle) : QString(),
-                                              QStringLiteral("指标")});
+                                              Text("KindIndicator", "指标")});
     row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
     row->setCheckState(0, Qt::Checked);
   }

@@ -8,6 +8,7 @@
 #include "chart/FormulaTestCompile.h"
 #include "core/UGbk.h"
 #include "views/UMessageBoxes.h"
+#include "views/UWindowTexts.h"
 
 TfrmIndContent::TfrmIndContent(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmIndContent"));
@@ -37,6 +38,7 @@ TfrmIndContent::TfrmIndContent(QWidget* parent) : QDialog(parent) {
   layout->addWidget(mmConent, 1);
   layout->addLayout(buttons);
   resize(560, 420);
+  LocalizeWindow(this);
 }
 
 bool TfrmIndContent::Execute(const std::string& caption, std::string& text) {
@@ -49,7 +51,8 @@ bool TfrmIndContent::Execute(const std::string& caption, std::string& text) {
 
 bool TfrmIndContent::TestCompile() {
   const TTestCompileResult result = TestCompileFormula(QStringToGbk(mmConent->toPlainText()), false);
-  std::string text = Utf8ToGbk(result.Compiled ? "编译通过" : "代码错误");
+  std::string text = QStringToGbk(result.Compiled ? WindowText("frmIndContent", "CompileOk", "编译通过")
+                                                  : WindowText("frmIndContent", "CompileError", "代码错误"));
   if (!result.Messages.empty()) text += "\n" + result.Messages;
   ShowInfo(this, text);
   return result.Compiled;

@@ -12,9 +12,13 @@
 
 #include "chart/UIndContent.h"
 #include "core/UGbk.h"
+#include "views/UBaseDlgEx.h"
 #include "views/UMessageBoxes.h"
+#include "views/UWindowTexts.h"
 
 namespace {
+
+QString Text(const char* key, const char* defaultText) { return WindowText("frmIndicatorsCfg", key, defaultText); }
 
 QTableWidgetItem* Cell(const std::string& gbk, bool editable) {
   auto* item = new QTableWidgetItem(GbkToQString(gbk));
@@ -33,7 +37,7 @@ TfrmIndicatorsCfg::TfrmIndicatorsCfg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmIndicatorsCfg"));
   grdInds = new QTableWidget(0, 3, this);
   grdInds->setObjectName(QStringLiteral("grdInds"));
-  grdInds->setHorizontalHeaderLabels({QStringLiteral("名称"), QStringLiteral("标题"), QStringLiteral("分类")});
+  grdInds->setHorizontalHeaderLabels({Text("ColName", "名称"), Text("ColTitle", "标题"), Text("ColGroup", "分类")});
   grdInds->setSelectionBehavior(QAbstractItemView::SelectRows);
   grdInds->setSelectionMode(QAbstractItemView::SingleSelection);
   grdInds->verticalHeader()->hide();
@@ -45,7 +49,7 @@ TfrmIndicatorsCfg::TfrmIndicatorsCfg(QWidget* parent) : QDialog(parent) {
   grdInds->setColumnWidth(1, 150);
   grdParms = new QTableWidget(0, 2, this);
   grdParms->setObjectName(QStringLiteral("grdParms"));
-  grdParms->setHorizontalHeaderLabels({QStringLiteral("参数"), QStringLiteral("值")});
+  grdParms->setHorizontalHeaderLabels({Text("ColParam", "参数"), Text("ColValue", "值")});
   grdParms->verticalHeader()->hide();
   grdParms->horizontalHeader()->setStretchLastSection(true);
   mmRemark = new QPlainTextEdit(this);
@@ -63,12 +67,12 @@ TfrmIndicatorsCfg::TfrmIndicatorsCfg(QWidget* parent) : QDialog(parent) {
   for (QPushButton* b : {Button3, Button1, Button6}) b->setAutoDefault(false);
 
   auto* left = new QVBoxLayout;
-  left->addWidget(new QLabel(QStringLiteral("技术指标"), this));
+  left->addWidget(NewCaption(QStringLiteral("Label1"), QStringLiteral("技术指标"), this));
   left->addWidget(grdInds, 1);
   auto* right = new QVBoxLayout;
-  right->addWidget(new QLabel(QStringLiteral("参数"), this));
+  right->addWidget(NewCaption(QStringLiteral("Label2"), QStringLiteral("参数"), this));
   right->addWidget(grdParms, 1);
-  right->addWidget(new QLabel(QStringLiteral("说明"), this));
+  right->addWidget(NewCaption(QStringLiteral("Label3"), QStringLiteral("说明"), this));
   right->addWidget(mmRemark, 1);
   auto* columns = new QHBoxLayout;
   columns->addLayout(left, 3);
@@ -83,6 +87,7 @@ TfrmIndicatorsCfg::TfrmIndicatorsCfg(QWidget* parent) : QDialog(parent) {
   layout->addLayout(columns, 1);
   layout->addLayout(buttons);
   resize(640, 420);
+  LocalizeWindow(this);
 
   connect(Button5, &QPushButton::clicked, this, &QDialog::accept);
   connect(Button6, &QPushButton::clicked, this, &QDialog::reject);
@@ -190,7 +195,7 @@ void TfrmIndicatorsCfg::EditRowText(int row) {
 
 void TfrmIndicatorsCfg::AskAdd() {
   bool ok = false;
-  const QString name = QInputDialog::getText(this, QStringLiteral("指标"), QStringLiteral("请输入名称:"),
+  const QString name = QInputDialog::getText(this, Text("AddCaption", "指标"), Text("AddPrompt", "请输入名称:"),
                                              QLineEdit::Normal, QString(), &ok);
   if (ok) AddDefinition(QStringToGbk(name.trimmed()));
 }
@@ -207,7 +212,7 @@ void TfrmIndicatorsCfg::DeleteCurrent() {
   if (!editable_) return;
   const int row = grdInds->currentRow();
   if (row < 0 || row >= copy_.Count()) return;
-  if (!AskYesNo(this, Utf8ToGbk("是否确定要删除该指标？"))) return;
+  if (!AskYesNo(this, QStringToGbk(Text("ConfirmDelete", "是否确定要删除该指标？")))) return;
   copy_.Delete(row);
   FillGrid();
 }

@@ -10,6 +10,7 @@
 #include "core/ToolsUtils.h"
 #include "core/UGbk.h"
 #include "formula/FormulaCompiler.h"
+#include "views/UWindowTexts.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ void TPanePainter::CollectScale() {
       } else {
         double scalar = 0.0;
         if (!gs_.ResolveScalar(arg(1), scalar))
-          pane_.Report(Utf8ToGbk("变量名: ") + arg(1) + Utf8ToGbk(" 没有定义!"));
+          pane_.Report(QStringToGbk(WindowText("GP", "UndefinedVariable", "变量名: %1 没有定义!").arg(Q(arg(1)))));
       }
     } else if (entry.Kind == "ployline") {
       add(arg(1));
@@ -313,7 +314,7 @@ void TPanePainter::DrawAxes() {
   }
   if (divisor_ > 1 && leftAxis_ > 0) {
     const long long divisor = static_cast<long long>(divisor_);
-    const QString text = divisor > 9999 ? QStringLiteral("×%1万").arg(divisor / 10000)
+    const QString text = divisor > 9999 ? WindowText("GP", "AxisTenThousands", "×%1万").arg(divisor / 10000)
                                         : QStringLiteral("×%1").arg(divisor);
     const QRect box(1, height_ - labelHeight - 2, leftAxis_ - 3, labelHeight);
     p_.fillRect(box, Qt::red);
@@ -327,8 +328,8 @@ std::string PaneTitle(const TGS& gs, const TPaneSettings& settings) {
   std::string title = gs.Name.empty() ? gs.Symbol : gs.Name;
   if (!settings.Intraday && !gs.PeriodName.empty()) {
     title += "(" + gs.PeriodName;
-    if (settings.AdjustMode == 1) title += Utf8ToGbk(".后复权");
-    if (settings.AdjustMode == 2) title += Utf8ToGbk(".前复权");
+    if (settings.AdjustMode == 1) title += QStringToGbk(WindowText("GP", "AdjustedBack", ".后复权"));
+    if (settings.AdjustMode == 2) title += QStringToGbk(WindowText("GP", "AdjustedForward", ".前复权"));
     title += ")";
   }
   if (!gs.TechName.empty()) title += " " + UpperCase(gs.TechName) + " ";

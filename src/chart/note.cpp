@@ -11,6 +11,7 @@
 #include "core/UUserFiles.h"
 #include "formula/FormulaText.h"
 #include "formula/FuncStr.h"
+#include "views/UWindowTexts.h"
 
 namespace {
 
@@ -65,10 +66,11 @@ TNotes::TNotes(QWidget* parent) : QDialog(parent) {
   layout->addWidget(Memo1, 1);
   layout->addLayout(buttons);
   resize(420, 300);
+  LocalizeWindow(this);
 }
 
 void TNotes::Prepare(const TGS& gs) {
-  setWindowTitle(GbkToQString(gs.FormulaFile) + QStringLiteral("指标用法"));
+  setWindowTitle(GbkToQString(gs.FormulaFile) + WindowText("Notes", "Caption", "指标用法"));
   QStringList lines;
   for (const std::string& line : FormulaComments(gs.SourceLines)) lines << GbkToQString(line);
   Memo1->setPlainText(lines.join(QLatin1Char('\n')));

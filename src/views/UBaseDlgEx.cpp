@@ -38,6 +38,11 @@ QString TfrmBaseDlgEx::ResText(std::string_view key, std::string_view defaultTex
   return GbkToQString(Res(key, defaultText));
 }
 
+QString TfrmBaseDlgEx::FormText(std::string_view key, std::string_view defaultText) const {
+  const std::string fallback = Utf8ToGbk(defaultText);
+  return GbkToQString(context_.Resources ? context_.Resources->GetRes(QStringToGbk(objectName()), key, fallback) : fallback);
+}
+
 double TfrmBaseDlgEx::UnitLots() const { return context_.Customer ? context_.Customer->UnitLots() : 1.0; }
 
 TStringList TfrmBaseDlgEx::QtyList(int maximum) const {

@@ -37,6 +37,8 @@ class TfrmBaseDlgEx : public QDialog, public TOrderResultReceiver {
   // The text of the key without scope (GBK), or the default (UTF-8 source text) without a table.
   std::string Res(std::string_view key, std::string_view defaultText) const;
   QString ResText(std::string_view key, std::string_view defaultText) const;
+  // A text in the form's own scope, where LocalizeForm keeps its captions.
+  QString FormText(std::string_view key, std::string_view defaultText) const;
 
   TTerminalContext& Context() const { return context_; }
   TSYSResources* Resources() const { return context_.Resources; }

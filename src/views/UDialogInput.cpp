@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "core/URounding.h"
+#include "views/UWindowTexts.h"
 
 namespace {
+
+QString Text(const char* key, const char* defaultText) { return WindowText("DialogInput", key, defaultText); }
 
 const std::vector<int> kDefaultQtyList = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 20, 25, 30, 35, 40, 50, 60, 70, 80, 90, 100};
 // Lots are shown with at most two decimals.
@@ -55,11 +58,11 @@ std::string NumberErrorText(TNumberError error, const std::string& fieldName, in
     case TNumberError::None:
       return {};
     case TNumberError::NotANumber:
-      return fieldName + ": 请输入数字.";
+      return Text("NotANumber", "%1: 请输入数字.").arg(QString::fromStdString(fieldName)).toStdString();
     case TNumberError::Negative:
-      return fieldName + ": 不能为负数.";
+      return Text("Negative", "%1: 不能为负数.").arg(QString::fromStdString(fieldName)).toStdString();
     case TNumberError::TooManyDecimals:
-      return fieldName + ": 最多 " + std::to_string(maxDecimals) + " 位小数.";
+      return Text("TooManyDecimals", "%1: 最多 %2 位小数.").arg(QString::fromStdString(fieldName)).arg(maxDecimals).toStdString();
   }
   return {};
 }
@@ -93,15 +96,15 @@ std::string LotsErrorText(TLotsError error, double maxLots) {
     case TLotsError::None:
       return {};
     case TLotsError::NotANumber:
-      return "手数: 请输入数字.";
+      return Text("LotsNotANumber", "手数: 请输入数字.").toStdString();
     case TLotsError::NotPositive:
-      return "手数: 必须大于 0.";
+      return Text("LotsNotPositive", "手数: 必须大于 0.").toStdString();
     case TLotsError::TooManyDecimals:
-      return "手数: 最多 2 位小数.";
+      return Text("LotsTooManyDecimals", "手数: 最多 2 位小数.").toStdString();
     case TLotsError::BeyondList:
-      return "手数: 不能大于 " + FormatLots(maxLots) + ".";
+      return Text("LotsBeyondList", "手数: 不能大于 %1.").arg(QString::fromStdString(FormatLots(maxLots))).toStdString();
     case TLotsError::NotWholeUnits:
-      return "手数: 必须是交易单位的整数倍.";
+      return Text("LotsNotWholeUnits", "手数: 必须是交易单位的整数倍.").toStdString();
   }
   return {};
 }

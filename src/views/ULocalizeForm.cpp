@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaProperty>
 #include <QToolButton>
 #include <QVariant>
 #include <QWidget>
@@ -16,12 +17,22 @@ namespace {
 
 // Captions are the texts a user reads on labels, buttons, group boxes, menus and actions;
 // edit fields and lists hold data, not captions.
+// A painted control of ours publishes its caption as a string property named "caption".
+constexpr const char* kCaptionProperty = "caption";
+
+bool HasCaptionProperty(const QObject* object) {
+  const QMetaObject* meta = object->metaObject();
+  const int index = meta->indexOfProperty(kCaptionProperty);
+  return index >= 0 && meta->property(index).metaType() == QMetaType::fromType<QString>() && meta->property(index).isWritable();
+}
+
 bool ReadCaption(QObject* object, QString& caption) {
   if (auto* button = qobject_cast<QAbstractButton*>(object)) caption = button->text();
   else if (auto* label = qobject_cast<QLabel*>(object)) caption = label->text();
   else if (auto* group = qobject_cast<QGroupBox*>(object)) caption = group->title();
   else if (auto* menu = qobject_cast<QMenu*>(object)) caption = menu->title();
   else if (auto* action = qobject_cast<QAction*>(object)) caption = action->text();
+  else if (HasCaptionProperty(object)) caption = object->property(kCaptionProperty).toString();
   else return false;
   return true;
 }
@@ -32,6 +43,7 @@ void WriteCaption(QObject* object, const QString& caption) {
   else if (auto* group = qobject_cast<QGroupBox*>(object)) group->setTitle(caption);
   else if (auto* menu = qobject_cast<QMenu*>(object)) menu->setTitle(caption);
   else if (auto* action = qobject_cast<QAction*>(object)) action->setText(caption);
+  else if (HasCaptionProperty(object)) object->setProperty(kCaptionProperty, caption);
 }
 
 bool KeepsCaption(const QObject* object) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/UGbk.h"
+#include "views/UWindowTexts.h"
 
 namespace {
 
@@ -36,12 +37,12 @@ void ShowInfo(QWidget* owner, const std::string& text) {
     Hooks().Info(owner, text);
     return;
   }
-  QMessageBox::information(owner, QStringLiteral("信息"), GbkToQString(text), QMessageBox::Ok);
+  QMessageBox::information(owner, WindowText("MessageBox", "Info", "信息"), GbkToQString(text), QMessageBox::Ok);
 }
 
 bool AskYesNo(QWidget* owner, const std::string& text) {
   if (Hooks().Ask) return Hooks().Ask(owner, text);
-  return QMessageBox::question(owner, QStringLiteral("询问"), GbkToQString(text),
+  return QMessageBox::question(owner, WindowText("MessageBox", "Ask", "询问"), GbkToQString(text),
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 

@@ -94,7 +94,9 @@ void TfrmOrderDlgEx::SetWaitWatch(int checkMs, int resultTimeoutMs) {
   resultTimeoutMs_ = resultTimeoutMs;
 }
 
-void TfrmOrderDlgEx::AddOrderPage(QWidget* page, const QString& caption) { PageControl1->addTab(page, caption); }
+void TfrmOrderDlgEx::AddOrderPage(QWidget* page, const QString& caption) {
+  PageControl1->addTab(page, FormText(QStringToGbk(page->objectName()), caption.toStdString()));
+}
 
 QWidget* TfrmOrderDlgEx::CurrentPage() const {
   return resultShown_ ? resultPages_->currentWidget() : PageControl1->currentWidget();
@@ -127,7 +129,7 @@ void TfrmOrderDlgEx::RegisterActiveDialog() {
 }
 
 void TfrmOrderDlgEx::ShowWaiting() {
-  const QString note = QStringLiteral("请等待系统回应,可能需要等一会");
+  const QString note = FormText(QStringToGbk(waitNote_->objectName()), "请等待系统回应,可能需要等一会");
   if (waitNote_->text() != note) waitNote_->setText(note);
   waitedMs_ = 0;
   waiting_ = true;
@@ -174,7 +176,7 @@ void TfrmOrderDlgEx::CheckWaiting() {
 }
 
 void TfrmOrderDlgEx::CancelWaiting() {
-  if (AskYesNo(this, Utf8ToGbk("无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行"))) {
+  if (AskYesNo(this, Res("OrderCannotCancel", "无法取消您的操作,系统已经接受你的请求,\n关闭这个窗口,并不会影响订单的执行"))) {
     waiting_ = false;
     waitWatch_->stop();
     QDialog::reject();

@@ -17,8 +17,8 @@ namespace {
 
 const TResultPageNames kPageNames = {"Label25", "Label8", "AdvGlowButton1", "Label26",
                                      "AdvGlowButton2", "Label27", "AdvGlowButton3"};
-QString DistanceHint(const char* text, int digit, double distance) {
-  return QString::fromUtf8(text) + QString::fromStdString(FormatPrice(digit, true, "", distance));
+QString DistanceHint(const QString& text, int digit, double distance) {
+  return text + QString::fromStdString(FormatPrice(digit, true, "", distance));
 }
 
 TPriceSpinEdit* NewSpin(const char* name, QWidget* parent) {
@@ -271,11 +271,13 @@ bool TfrmOrderNewDlgEx::InitSymbol(const std::string& symbol) {
   ShowPrices(product->Bid, product->Ask);
   Label17->setText(QString::fromStdString(FormatPrice(digit, false, "", product->Bid)));
   Label21->setText(QString::fromStdString(FormatPrice(digit, false, "", product->Ask)));
-  edtStopHint->setText(DistanceHint("距离当前价格 ", digit, product->StopPips * product->dUnit));
-  edtLimitHint->setText(DistanceHint("距离当前价格 ", digit, product->LimitPips * product->dUnit));
-  edtStopHint2->setText(DistanceHint("距离委托价 ", digit, product->StopPips * product->dUnit));
-  edtLimitHint2->setText(DistanceHint("距离委托价 ", digit, product->LimitPips * product->dUnit));
-  edtStopLimitHint->setText(DistanceHint("距离当前价格 ", digit, product->HangPips * product->dUnit));
+  const QString fromPrice = ResText("HintFromPrice", "距离当前价格 ");
+  const QString fromEntry = ResText("HintFromEntry", "距离委托价 ");
+  edtStopHint->setText(DistanceHint(fromPrice, digit, product->StopPips * product->dUnit));
+  edtLimitHint->setText(DistanceHint(fromPrice, digit, product->LimitPips * product->dUnit));
+  edtStopHint2->setText(DistanceHint(fromEntry, digit, product->StopPips * product->dUnit));
+  edtLimitHint2->setText(DistanceHint(fromEntry, digit, product->LimitPips * product->dUnit));
+  edtStopLimitHint->setText(DistanceHint(fromPrice, digit, product->HangPips * product->dUnit));
   return true;
 }
 
@@ -358,11 +360,12 @@ bool TfrmOrderNewDlgEx::ReadInputs(bool market, double& lots, double& stopDistan
     TPriceSpinEdit* Edit;
     bool Used;
     double* Value;
+    const char* Key;
     const char* Name;
   } fields[] = {
-      {market ? edtStop : edtStop2, (market ? chbStop : chbStop2)->isChecked(), &stopDistance, "止损"},
-      {market ? edtLimit : edtLimit2, (market ? chbLimit : chbLimit2)->isChecked(), &limitDistance, "止盈"},
-      {edtStopLimit, !market, &price, "价格"},
+      {market ? edtStop : edtStop2, (market ? chbStop : chbStop2)->isChecked(), &stopDistance, "FieldStop", "止损"},
+      {market ? edtLimit : edtLimit2, (market ? chbLimit : chbLimit2)->isChecked(), &limitDistance, "FieldLimit", "止盈"},
+      {edtStopLimit, !market, &price, "FieldPrice", "价格"},
   };
   for (const auto& field : fields) {
     *field.Value = 0.0;
@@ -370,7 +373,7 @@ bool TfrmOrderNewDlgEx::ReadInputs(bool market, double& lots, double& stopDistan
     const TNumberError error = field.Edit->Read(*field.Value);
     if (error == TNumberError::None) continue;
     MarkOnly(field.Edit);
-    ShowInfo(this, Utf8ToGbk(NumberErrorText(error, field.Name, field.Edit->Digits())));
+    ShowInfo(this, Utf8ToGbk(NumberErrorText(error, ResText(field.Key, field.Name).toStdString(), field.Edit->Digits())));
     return false;
   }
   return true;
@@ -488,12 +491,12 @@ void TfrmOrderNewDlgEx::ResultArrived(const TOrderResult& result) {
   const char* kind = order_.stype == "MO" ? (sell ? "Sell" : "Buy")
                      : order_.stype == "ES" ? (sell ? "SellES" : "BuyES")
                                             : (sell ? "SellEL" : "BuyEL");
-  const std::string title = Utf8ToGbk(order_.stype == "MO" ? "市价订单" : "委托订单");
+  const std::string title = order_.stype == "MO" ? Res("MarketBill", "市价订单") : Res("PendingOrder", "委托订单");
   const double lots = Products() ? Products()->LotsOf(order_.Symbol, order_.Amount) : 0.0;
   const std::string name = Products() ? Products()->ProductDisplayName(order_.Symbol) : order_.Symbol;
   const std::string text = title + " #" + result.BillId + " \n" + Res(kind, kind) + " " + FormatAmount(2, false, "", lots) +
-                           " " + name + " \n" + Utf8ToGbk("于价位: ") + FormatShortestDecimal(result.Price) +
-                           Utf8ToGbk(" 成功");
+                           " " + name + " \n" + Res("AtPrice", "于价位: ") + FormatShortestDecimal(result.Price) +
+                           Res("Succeeded", " 成功");
   ShowSuccess(GbkToQString(text));
 }
 

@@ -6,8 +6,10 @@
 
 #include "core/ToolsUtils.h"
 #include "core/UGbk.h"
+#include "views/UWindowTexts.h"
 
 namespace {
+QString Text(const char* key, const char* defaultText) { return WindowText("frmOrderReceipt", key, defaultText); }
 constexpr int kRows = 7;
 constexpr int kStartCount = 2;
 }  // namespace
@@ -39,8 +41,8 @@ TfrmOrderReceipt::TfrmOrderReceipt(QWidget* parent)
   for (int row = 0; row < kRows; ++row) {
     for (int col = 0; col < 2; ++col) grdInfo->setItem(row, col, new QTableWidgetItem);
   }
-  grdInfo->item(5, 0)->setText(QStringLiteral("已成功提交,请等待系统反馈刷新"));
-  grdInfo->item(6, 0)->setText(QStringLiteral("如系统未能自动刷新,请手工刷新."));
+  grdInfo->item(5, 0)->setText(Text("Submitted", "已成功提交,请等待系统反馈刷新"));
+  grdInfo->item(6, 0)->setText(Text("RefreshHint", "如系统未能自动刷新,请手工刷新."));
   grdInfo->setFixedHeight(kRows * 22 + 2 * grdInfo->frameWidth());
 
   auto* buttons = new QHBoxLayout;
@@ -51,6 +53,7 @@ TfrmOrderReceipt::TfrmOrderReceipt(QWidget* parent)
   layout->addWidget(grdInfo);
   layout->addLayout(buttons);
   resize(340, 250);
+  LocalizeWindow(this);
 
   connect(btnSubmit, &QPushButton::clicked, this, &QDialog::accept);
   connect(timer1_, &QTimer::timeout, this, [this] { Tick(); });
@@ -58,10 +61,10 @@ TfrmOrderReceipt::TfrmOrderReceipt(QWidget* parent)
 
 void TfrmOrderReceipt::Fill(const std::string& title, const std::string& billId, std::int32_t qty, double price) {
   const QString rows[4][2] = {
-      {QStringLiteral("操作类型"), GbkToQString(title)},
-      {QStringLiteral("单号"), GbkToQString(billId)},
-      {QStringLiteral("数量"), QString::number(qty)},
-      {QStringLiteral("提交价格"), QString::fromStdString(FormatShortestDecimal(price)) + QStringLiteral("(以确认为准)")},
+      {Text("RowKind", "操作类型"), GbkToQString(title)},
+      {Text("RowBill", "单号"), GbkToQString(billId)},
+      {Text("RowQty", "数量"), QString::number(qty)},
+      {Text("RowPrice", "提交价格"), QString::fromStdString(FormatShortestDecimal(price)) + Text("PriceNote", "(以确认为准)")},
   };
   for (int row = 0; row < 4; ++row) {
     for (int col = 0; col < 2; ++col) grdInfo->item(row, col)->setText(rows[row][col]);
@@ -83,7 +86,7 @@ int TfrmOrderReceipt::exec() {
 
 void TfrmOrderReceipt::Tick() {
   --countdown_;
-  btnSubmit->setText(QStringLiteral("关闭(%1)").arg(countdown_));
+  btnSubmit->setText(Text("CloseCountdown", "关闭(%1)").arg(countdown_));
   if (countdown_ <= 0) {
     timer1_->stop();
     accept();

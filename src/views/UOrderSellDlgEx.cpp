@@ -198,9 +198,9 @@ void TfrmOrderSellDlgEx::Fill(const TCustBillItem& position) {
   const int digit = product ? product->Digit : 4;
   if (product) {
     Label1->setText(GbkToQString(product->sName));
-    const QString stopHint = QStringLiteral("距离当前价格 ") +
+    const QString stopHint = ResText("HintFromPrice", "距离当前价格 ") +
                              QString::fromStdString(FormatPrice(digit, true, "", product->StopPips * product->dUnit));
-    const QString limitHint = QStringLiteral("距离当前价格 ") +
+    const QString limitHint = ResText("HintFromPrice", "距离当前价格 ") +
                               QString::fromStdString(FormatPrice(digit, true, "", product->LimitPips * product->dUnit));
     edtStopHint->setText(stopHint);
     edtLimitHint->setText(limitHint);
@@ -329,14 +329,14 @@ void TfrmOrderSellDlgEx::ResultArrived(const TOrderResult& result) {
     return FormatAmount(2, false, "", Products() ? Products()->LotsOf(position_.Symbol, amount) : 0.0);
   };
   const std::string name = Products() ? Products()->ProductDisplayName(position_.Symbol) : position_.Symbol;
-  const std::string text = Utf8ToGbk("市价订单") + " #" + result.BillId + " \n" + side + " " + lots(position_.Amount) +
-                           " " + name + " " + Utf8ToGbk("于价位: ") + FormatShortestDecimal(position_.OpenPrice) +
-                           Utf8ToGbk(" 成功") + "\n" + Utf8ToGbk("平仓 ") + lots(closing_.Amount) +
-                           Utf8ToGbk(" 于价位 ") + FormatShortestDecimal(result.Price);
+  const std::string text = Res("MarketBill", "市价订单") + " #" + result.BillId + " \n" + side + " " + lots(position_.Amount) +
+                           " " + name + " " + Res("AtPrice", "于价位: ") + FormatShortestDecimal(position_.OpenPrice) +
+                           Res("Succeeded", " 成功") + "\n" + Res("ClosedLots", "平仓 ") + lots(closing_.Amount) +
+                           Res("ClosedAtPrice", " 于价位 ") + FormatShortestDecimal(result.Price);
   ShowSuccess(GbkToQString(text));
 }
 
-bool TfrmOrderSellDlgEx::ReadPrice(QCheckBox* box, TPriceSpinEdit* edit, const char* name, double& price) {
+bool TfrmOrderSellDlgEx::ReadPrice(QCheckBox* box, TPriceSpinEdit* edit, const std::string& name, double& price) {
   price = 0.0;
   if (!box->isChecked()) return true;
   const TNumberError error = edit->Read(price);
@@ -351,7 +351,9 @@ bool TfrmOrderSellDlgEx::Modify() {
   MarkField(edtLimit, false);
   double stop = 0.0;
   double limit = 0.0;
-  if (!ReadPrice(chbStop, edtStop, "止损", stop) || !ReadPrice(chbLimit, edtLimit, "止盈", limit)) return false;
+  if (!ReadPrice(chbStop, edtStop, ResText("FieldStop", "止损").toStdString(), stop) ||
+      !ReadPrice(chbLimit, edtLimit, ResText("FieldLimit", "止盈").toStdString(), limit))
+    return false;
   const TCustBillItem* position = Position();
   if (!position) {
     ShowInfo(this, Res("OpenBillGone", "该持仓订单已不存在."));

@@ -46,7 +46,7 @@ class TfrmOrderSellDlgEx : public TfrmOrderDlgEx {
   void QtyChanged();
   void BoxTicked(bool stop, bool ticked);
   // The box's price when ticked, else 0; false (field marked, user told) for bad text.
-  bool ReadPrice(QCheckBox* box, TPriceSpinEdit* edit, const char* name, double& price);
+  bool ReadPrice(QCheckBox* box, TPriceSpinEdit* edit, const std::string& name, double& price);
 
   // Market-close page.
   QWidget* tbsCT;

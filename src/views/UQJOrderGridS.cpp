@@ -21,9 +21,12 @@ constexpr TColor kSummaryBackground = 0x808080;
 
 }  // namespace
 
-QString AccountSummaryText(const TCustomerItem& customer) {
-  return QStringLiteral(" 可支配余额 %1  可用预付款 %2  已用预付款 %3  浮动盈亏 %4  加工费 %5  仓息 %6")
-      .arg(MoneyCell(false, customer.Equity), MoneyCell(false, customer.usblMrg), PriceCell(2, false, customer.usedMrg),
+const char* DefaultAccountSummaryFormat() {
+  return " 可支配余额 %1  可用预付款 %2  已用预付款 %3  浮动盈亏 %4  加工费 %5  仓息 %6";
+}
+
+QString AccountSummaryText(const TCustomerItem& customer, const QString& format) {
+  return QString(format).arg(MoneyCell(false, customer.Equity), MoneyCell(false, customer.usblMrg), PriceCell(2, false, customer.usedMrg),
            PriceCell(2, false, customer.MTMpl), PriceCell(2, false, customer.Comm), PriceCell(2, false, customer.Prms));
 }
 
@@ -153,7 +156,7 @@ void TQJOrderGridS::PrepareCells() {
     }
   }
   anyLiveDirty_ = false;
-  if (summaryDirty_ && customer_ != nullptr) WriteCellQuietly(0, SummaryRow(), AccountSummaryText(*customer_));
+  if (summaryDirty_ && customer_ != nullptr) WriteCellQuietly(0, SummaryRow(), AccountSummaryText(*customer_, GbkToQString(ClassResText("SummaryLine", Utf8ToGbk(DefaultAccountSummaryFormat())))));
   summaryDirty_ = false;
 }
 

@@ -68,4 +68,7 @@ class TQJOrderGridS : public TQJColGrid {
 };
 
 // The summary line of an account, as the open-order grid shows it.
-QString AccountSummaryText(const TCustomerItem& customer);
+// The summary row's pattern: %1 to %6 are disposable balance, usable and used margin, floating
+// profit, commission and swap.
+const char* DefaultAccountSummaryFormat();
+QString AccountSummaryText(const TCustomerItem& customer, const QString& format);

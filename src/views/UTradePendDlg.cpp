@@ -161,8 +161,9 @@ bool TfrmTradePendDlg::ValidateStopLimit(std::string& message) {
     TPriceSpinEdit* Edit;
     double Bound;
     bool IsMinimum;
-    const char* Name;
-  } fields[] = {{edtStop2, stopBound_, isSell_, "止损"}, {edtLimit2, limitBound_, !isSell_, "止盈"}};
+    std::string Name;
+  } fields[] = {{edtStop2, stopBound_, isSell_, ResText("FieldStop", "止损").toStdString()},
+                {edtLimit2, limitBound_, !isSell_, ResText("FieldLimit", "止盈").toStdString()}};
   for (const auto& field : fields) {
     double value = 0.0;
     const TNumberError error = field.Edit->Read(value);
@@ -199,7 +200,7 @@ void TfrmTradePendDlg::ModifyClicked() {
     ShowInfo(this, errorText);
     return;
   }
-  Finish(Utf8ToGbk("修改委托订单"), sent);
+  Finish(Res("ModifyPendingOrder", "修改委托订单"), sent);
 }
 
 void TfrmTradePendDlg::DeleteClicked() {
@@ -214,7 +215,7 @@ void TfrmTradePendDlg::DeleteClicked() {
     ShowInfo(this, errorText);
     return;
   }
-  Finish(Utf8ToGbk("取消委托订单"), sent);
+  Finish(Res("CancelPendingOrder", "取消委托订单"), sent);
 }
 
 void TfrmTradePendDlg::Finish(const std::string& title, const TCustBillItem& sent) {

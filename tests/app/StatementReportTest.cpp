@@ -135,9 +135,9 @@ TEST_F(StatementReportTest, OutputIsBounded) {
 
 TEST(StatementLayouts, BuiltInLayoutIsTheShippedAccountLayout) {
   const std::string layout = BuiltInStatementLayout();
-  EXPECT_NE(layout.find("客户报表"), std::string::npos);
+  EXPECT_NE(layout.find("{{L_AccountTitle}}"), std::string::npos);
   EXPECT_NE(layout.find("{{ReportStatement}}"), std::string::npos);
-  EXPECT_NE(layout.find("Prepared by: "), std::string::npos);
+  EXPECT_NE(layout.find("{{L_PreparedBy}} "), std::string::npos);
 }
 
 }  // namespace

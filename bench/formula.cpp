@@ -193,17 +193,20 @@ class TIndicatorLoops {
     }
   }
 
+  // Past the warm-up both averages multiply by their fixed weights.
   void Ema(const double* x, int period, double* r) const {
     r[0] = x[0];
+    const double a = 2.0 / (period + 1.0), b = (period - 1.0) / (period + 1.0);
     for (int i = 1; i < n_; ++i) {
-      const double weight = i < period ? i - 1 : period - 1;
-      r[i] = (2.0 * x[i] + weight * r[i - 1]) / (weight + 2.0);
+      const double weight = i - 1;
+      r[i] = i < period ? (2.0 * x[i] + weight * r[i - 1]) / (weight + 2.0) : a * x[i] + b * r[i - 1];
     }
   }
 
   void Sma(const double* x, int period, int weight, double* r) const {
     r[0] = x[0] / period;
-    for (int i = 1; i < n_; ++i) r[i] = (weight * x[i] + (period - weight) * r[i - 1]) / period;
+    const double a = double(weight) / period, b = double(period - weight) / period;
+    for (int i = 1; i < n_; ++i) r[i] = a * x[i] + b * r[i - 1];
   }
 
   // Highest high and lowest low over the bars max(0, i − period) … i.

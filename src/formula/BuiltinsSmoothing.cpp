@@ -20,18 +20,24 @@ bool ZeroForEmptyWindow(int count, int n, double* r) {
 // Mean of the last n values; of all values so far while fewer than n exist.
 void MovingAverage(const double* x, int count, int n, double* r) {
   if (ZeroForEmptyWindow(count, n, r)) return;
-  TPlainSum sum(x);
-  for (int i = 0; i < count; ++i) {
-    const int lo = std::max(0, i - n + 1);
-    r[i] = sum.Move(lo, i) / (i - lo + 1);
-  }
+  TrailingSums(x, count, n, TIdentity{}, [r](int i, double sum, int values) { r[i] = sum / values; });
 }
 
+// R[i] = (2·X[i] + w·R[i−1]) / (w + 2) with w = i − 1 while warming up, then N − 1. Past the
+// warm-up, over finite values of ordinary size, each step is a mean with the fixed weights
+// 2 / (N + 1) and (N − 1) / (N + 1): multiplied instead of divided, which keeps the results
+// within a few units in the last place and the chain from bar to bar short.
 void ExponentialAverage(const double* x, int count, int n, double* r) {
   if (ZeroForEmptyWindow(count, n, r) || count == 0) return;
   r[0] = x[0];
+  const bool weighted = AllWithin(x, count, kOrdinaryMagnitude);
   for (int i = 1; i < count; ++i) {
-    const double weight = i < n ? i - 1 : n - 1;  // (i − 1) while warming up, then N − 1
+    if (i >= n && weighted) {
+      const double a = 2.0 / (n + 1.0), b = (n - 1.0) / (n + 1.0);
+      for (; i < count; ++i) r[i] = a * x[i] + b * r[i - 1];
+      return;
+    }
+    const double weight = i < n ? i - 1 : n - 1;
     r[i] = (2.0 * x[i] + weight * r[i - 1]) / (weight + 2.0);
   }
 }
@@ -136,6 +142,12 @@ bool SmoothedAverage(TGS& owner, std::string& target, const std::string&, const 
   }
   if (count == 0) return true;
   r[0] = Finite(x[0] / n);
+  if (0 <= m && m <= n && AllWithin(x, count, kOrdinaryMagnitude)) {
+    // A mean with the weights M / N and (N − M) / N at every step (see ExponentialAverage).
+    const double a = double(m) / n, b = double(n - m) / n;
+    for (int i = 1; i < count; ++i) r[i] = a * x[i] + b * r[i - 1];
+    return true;
+  }
   for (int i = 1; i < count; ++i) r[i] = Finite((double(m) * x[i] + double(n - m) * r[i - 1]) / n);
   return true;
 }

@@ -32,7 +32,7 @@ bool TCall::Undefined(int k) const {
 int TCall::Bars() const { return owner_.BarCount(); }
 
 bool TCall::Series(int k, bool report) {
-  const Tbian* series = owner_.ResolveSeries(Arg(k));
+  const Tbian* series = owner_.ResolveSeriesCached(Arg(k), owner_.ArgumentCache(k));
   if (!series) return report ? Undefined(k) : false;
   slots_[k].Values = series->Data();
   slots_[k].Count = series->Count;
@@ -40,7 +40,7 @@ bool TCall::Series(int k, bool report) {
 }
 
 bool TCall::Scalar(int k, double& value, bool report) {
-  if (owner_.ResolveScalar(Arg(k), value)) {
+  if (owner_.ResolveScalarCached(Arg(k), value, owner_.ArgumentCache(k))) {
     slots_[k].Scalar = value;
     return true;
   }
@@ -70,7 +70,7 @@ bool TCall::StrictOperand(int k) {
 }
 
 double* TCall::Result(int count) {
-  Tbian* result = owner_.ResultSeries(target_, count);
+  Tbian* result = owner_.ResultSeries(target_, count, owner_.TargetCache());
   if (!result) return nullptr;
   // Handlers read an argument over its own count or the run's bars, never further.
   const int used = std::min(kSeriesCapacity, std::max(count, Bars()));

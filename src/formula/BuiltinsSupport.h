@@ -26,6 +26,15 @@ int TruncWindow(double value);
 // Truncation toward zero to a 64-bit integer, saturating; NaN gives 0.
 long long TruncInt64(double value);
 
+// Whether each of the first `count` values is finite and at most `limit` in magnitude.
+inline bool AllWithin(const double* x, int count, double limit) {
+  bool within = true;
+  for (int i = 0; i < count; ++i) within &= std::fabs(x[i]) <= limit;
+  return within;
+}
+// Values up to this size can be weighted and added without overflow.
+constexpr double kOrdinaryMagnitude = 1e300;
+
 // A series or scalar argument read bar by bar.
 struct TOperand {
   const double* Series = nullptr;
@@ -140,6 +149,18 @@ class TWindowGuard {
     Count(v, -1);
     return 0.0;
   }
+  // Enter(in) and Leave(out) as one change of the sums, in' − out'; with finite values the
+  // mass takes one addition as well, so that a sliding loop carries one addition per sum.
+  double Slide(double in, double out) {
+    const double a = std::fabs(in), b = std::fabs(out);
+    if (a <= kLargest && b <= kLargest) [[likely]] {
+      peak_ = std::max(peak_, mass_ + a);
+      mass_ += a - b;
+      return in - out;
+    }
+    const double entered = Enter(in);
+    return entered - Leave(out);
+  }
   // The sums must be computed afresh: the window lost most of its mass (the rounding of
   // what left may outweigh what is left), or the finite values overflowed.
   bool Stale() const { return !(mass_ >= peak_ * (1.0 / 64)) || !(mass_ <= kLargest); }
@@ -199,6 +220,33 @@ class TSlidingSum {
   int lo_ = 0, hi_ = -1, removed_ = 0;
   double sum_ = 0.0;
 };
+
+// The sums of f(X) over the last n bars (n ≥ 1; fewer while i < n), handed to
+// store(i, sum, values summed). TSlidingSum's rules, for windows that slide one bar at a time:
+// computed afresh once as many values have left as the window holds and whenever the guard
+// finds the sums stale or they overflow.
+template <typename TValueOf, typename TStore>
+void TrailingSums(const double* x, int count, int n, TValueOf valueOf, TStore store) {
+  TWindowGuard guard;
+  double sum = 0.0;
+  int left = 0;  // values that left since the sums were computed afresh
+  for (int i = 0; i < count; ++i) {
+    const int lo = i - n + 1;
+    if (lo <= 0) {
+      sum += guard.Enter(valueOf(x[i]));
+    } else {
+      sum += guard.Slide(valueOf(x[i]), valueOf(x[lo - 1]));
+      ++left;
+    }
+    if (left > n + 15 || guard.Stale() || !(std::fabs(sum) <= std::numeric_limits<double>::max())) {
+      guard.Restart();
+      sum = 0.0;
+      left = 0;
+      for (int j = std::max(0, lo); j <= i; ++j) sum += guard.Enter(valueOf(x[j]));
+    }
+    store(i, guard.Total(sum), i - std::max(0, lo) + 1);
+  }
+}
 
 struct TIdentity {
   double operator()(double v) const { return v; }

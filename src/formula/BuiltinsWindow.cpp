@@ -47,11 +47,46 @@ void Extreme(const double* x, int count, int n, bool fromStartWhenZero, bool wan
   }
 }
 
+// The same values over bars max(0, i − n) … i for n ≥ 1, by blocks of n + 1 bars: every
+// window is a tail of one block and a head of the next, whose extremes are running ones
+// (van Herk, Gil and Werman), so a bar costs a few comparisons without branches whatever N.
+// NaN never wins, and among equal values the earliest stands, as in the queue.
+template <bool kHighest>
+void BlockExtreme(const double* x, int count, int n, double* r) {
+  constexpr double kStart = kHighest ? -1000000.0 : 1000000.0;
+  constexpr double kNone = kHighest ? -HUGE_VAL : HUGE_VAL;
+  auto better = [](double a, double b) { return kHighest ? a > b : a < b; };
+  auto notWorse = [](double a, double b) { return kHighest ? a >= b : a <= b; };
+  const int w = n + 1;
+  std::vector<double> tails(static_cast<std::size_t>(count));  // extreme of x[j … end of j's block]
+  for (int start = 0; start < count; start += w) {
+    double tail = kNone;
+    for (int j = std::min(count, start + w) - 1; j >= start; --j) {
+      tail = notWorse(x[j], tail) ? x[j] : tail;
+      tails[static_cast<std::size_t>(j)] = tail;
+    }
+  }
+  double head = kNone;
+  for (int i = 0, at = 0; i < count; ++i, at = at + 1 == w ? 0 : at + 1) {  // at: i's place in its block
+    head = at == 0 || better(x[i], head) ? x[i] : head;
+    if (std::isnan(head)) head = kNone;
+    const int lo = i - n;
+    double best = head;
+    if (lo > 0 && at != w - 1) {  // else the window is i's block up to i
+      const double tail = tails[static_cast<std::size_t>(lo)];
+      best = better(head, tail) ? head : tail;
+    }
+    r[i] = better(best, kStart) ? best : kStart;
+  }
+}
+
 void Highest(const double* x, int count, int n, double* r) {
-  Extreme<true>(x, count, n, false, false, r);
+  if (n >= 1) BlockExtreme<true>(x, count, n, r);
+  else Extreme<true>(x, count, n, false, false, r);
 }
 void Lowest(const double* x, int count, int n, double* r) {
-  Extreme<false>(x, count, n, false, false, r);
+  if (n >= 1) BlockExtreme<false>(x, count, n, r);
+  else Extreme<false>(x, count, n, false, false, r);
 }
 void HighestBar(const double* x, int count, int n, double* r) {
   Extreme<true>(x, count, n, true, true, r);
@@ -63,9 +98,12 @@ void LowestBar(const double* x, int count, int n, double* r) {
 // Sum of f(X) over the last N bars, from bar 0 while i < N and for N = 0; 0 for N < 0.
 template <typename TValueOf>
 void RunningSum(const double* x, int count, int n, double* r) {
+  if (n > 0) {
+    TrailingSums(x, count, n, TValueOf{}, [r](int i, double sum, int) { r[i] = sum; });
+    return;
+  }
   TSlidingSum<TValueOf> sum(x);
-  for (int i = 0; i < count; ++i)
-    r[i] = n < 0 ? 0.0 : sum.Move(n == 0 ? 0 : std::max(0, i - n + 1), i);
+  for (int i = 0; i < count; ++i) r[i] = n < 0 ? 0.0 : sum.Move(0, i);
 }
 
 // R[i] := 1 at a bar with X > 0 and 0 on the following N bars; a later positive bar of that

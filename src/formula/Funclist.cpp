@@ -9,6 +9,7 @@ void TFunclist::Register(const std::string& name, void* data, TFuncHandler handl
     return;
   }
   if (Count() >= kMaxNames) return;
+  ++version_;
   indexOf_.emplace(key, Count());
   Names.push_back(key);
   Data.push_back(data);
@@ -35,6 +36,7 @@ void TFunclist::Clear() {
   Data.clear();
   Slots.clear();
   indexOf_.clear();
+  ++version_;
 }
 
 const std::vector<TBuiltinName>& BuiltinRegistrationList() {

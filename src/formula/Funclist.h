@@ -39,6 +39,8 @@ class TFunclist {
   void GetNames(TStringList& names) const;
   int Count() const { return static_cast<int>(Names.size()); }
   void Clear();
+  // Changes with every Register and Clear.
+  unsigned Version() const { return version_; }
 
  private:
   struct TSlot {
@@ -48,7 +50,8 @@ class TFunclist {
   TStringList Names;
   std::vector<void*> Data;
   std::vector<TSlot> Slots;
-  std::unordered_map<std::string, int> indexOf_;  // every call of a run looks its name up
+  std::unordered_map<std::string, int> indexOf_;
+  unsigned version_ = 0;
 };
 
 // The built-ins in registration order (the formula editor lists them in this order): every

@@ -1,6 +1,7 @@
 #include "formula/bian.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -8,6 +9,11 @@
 
 namespace {
 int HeldCount(int count) { return std::clamp(count, 0, kSeriesCapacity); }
+
+std::uint64_t NextListVersion() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
 }  // namespace
 
 TSeriesValues::TSeriesValues()
@@ -45,7 +51,15 @@ Tbian* TSeriesList::Find(std::string_view name) const {
   return nullptr;
 }
 
+TSeriesList::TSeriesList() : version_(NextListVersion()) {}
+
 Tbian& TSeriesList::Add(const std::string& name, int count) {
   items_.push_back(std::make_unique<Tbian>(name, count));
+  version_ = NextListVersion();
   return *items_.back();
+}
+
+void TSeriesList::Clear() {
+  items_.clear();
+  version_ = NextListVersion();
 }

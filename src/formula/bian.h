@@ -2,6 +2,7 @@
 // One named data series of a formula object, and the ordered list of such series that holds
 // a formula object's inputs or results.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,12 +61,17 @@ class Tbian {
 // Series in insertion order, found by their lower-case name; owns them.
 class TSeriesList {
  public:
+  TSeriesList();
   Tbian* Find(std::string_view name) const;
   Tbian& Add(const std::string& name, int count);
-  void Clear() { items_.clear(); }
+  void Clear();
   int Count() const { return static_cast<int>(items_.size()); }
   Tbian& operator[](int index) const { return *items_[static_cast<std::size_t>(index)]; }
+  // Changes with every Add and Clear, never to a number any list had before: while it stays,
+  // every name finds what it found, at the same address.
+  std::uint64_t Version() const { return version_; }
 
  private:
   std::vector<std::unique_ptr<Tbian>> items_;
+  std::uint64_t version_;
 };

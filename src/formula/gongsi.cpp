@@ -1,8 +1,10 @@
 #include "formula/gongsi.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <tuple>
 
 #include "core/UDateTime.h"
 #include "core/UGbk.h"
@@ -31,13 +33,17 @@ long long WholeValue(double value) {
   return std::clamp(whole, -1000000000000LL, 1000000000000LL);
 }
 
-bool ParseDecimal(std::string_view text, double& value) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (c != '-' && c != '.' && (c < '0' || c > '9')) return false;
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-  return result.ec == std::errc() && result.ptr == end;
+// Names whose series are computed afresh at every request (DerivedSeries).
+constexpr std::string_view kDerivedNames[] = {"datetoday", "year", "month", "day", "week", "hour", "minute", "fromopen"};
+
+bool IsDerivedName(std::string_view name) {
+  return std::find(std::begin(kDerivedNames), std::end(kDerivedNames), name) != std::end(kDerivedNames);
+}
+
+// Names that ResolveScalar reads from the host tables, which change without notice.
+bool IsHostName(std::string_view name) {
+  return name == "capital" || name == "totalcapital" || name == "advance" || name == "decline" ||
+         StartsWith(name, "index");
 }
 
 }  // namespace
@@ -118,94 +124,66 @@ void TGS::Clear() {
 
 int TGS::Run() {
   if (CompiledLines.empty() || BarCount() == 0) return -1;
+  PrepareProgram();
   DrawList.clear();
   Constants.clear();
   autoColor_ = 0;
-  const int lineCount = static_cast<int>(CompiledLines.size());
+  const int lineCount = static_cast<int>(program_.size());
   for (int i = 0; i < lineCount; ++i)
     if (!RunLine(i)) return i;
   return lineCount;
 }
 
+void TGS::PrepareProgram() {
+  if (programSource_ == CompiledLines && programFunctions_ == FunctionTable.Version()) return;
+  program_.clear();
+  program_.reserve(CompiledLines.size());
+  for (const std::string& text : CompiledLines) {
+    program_.push_back(ParseProgramLine(text));
+    TProgramLine& line = program_.back();
+    if (line.Kind == TLineKind::Call && !line.TooManyArgs)
+      std::tie(line.Handler, line.HandlerOwner) = FunctionTable.Lookup(line.FuncName);
+  }
+  programSource_ = CompiledLines;
+  programFunctions_ = FunctionTable.Version();
+}
+
 std::string TGS::NextAutoColor() { return AutoColor(autoColor_++); }
 
 bool TGS::RunLine(int index) {
-  std::string line = AsciiLowerCase(Trim(CompiledLines[static_cast<std::size_t>(index)]));
-  if (line.empty() || line[0] == '#' || line[0] == '*' || line[0] == '{') return true;
-
-  std::string target, expression;
-  std::size_t opLength = 0;
-  const std::size_t op = FindAssignment(line, opLength);
-  const bool outputLine = op != std::string::npos && line[op] == ':' && opLength == 1;
-  if (op != std::string::npos) {
-    target = line.substr(0, op);
-    expression = line.substr(op + opLength);
-  } else {
-    expression = line;
+  TProgramLine& line = program_[static_cast<std::size_t>(index)];
+  switch (line.Kind) {
+    case TLineKind::Skip: return true;
+    case TLineKind::TechTitle: TechTitle = line.Expression; return true;
+    case TLineKind::DrawK: DrawK = line.Expression == "true" ? 1 : 0; return true;
+    case TLineKind::TechName: TechName = line.Expression; return true;
+    default: break;
   }
-
-  std::string attributes;
-  const std::size_t comma = FindAttributes(expression);
-  if (comma != std::string::npos) {
-    attributes = expression.substr(comma + 1);
-    expression.erase(comma);
+  if (line.OutputLine) {
+    std::string entry = "syline=" + line.Target + "::";
+    if (!line.HasColor) entry += NextAutoColor() + ",";
+    DrawList.push_back(entry + line.Attributes);
   }
-
-  if (target == "techtitle") {
-    TechTitle = expression;
-    return true;
-  }
-  if (target == "drawk") {
-    DrawK = expression == "true" ? 1 : 0;
-    return true;
-  }
-  if (target == "techname") {
-    TechName = expression;
-    return true;
-  }
-
-  const bool hasColor = attributes.find("color") != std::string::npos;
-  if (outputLine) {
-    if (!hasColor) attributes = NextAutoColor() + "," + attributes;
-    DrawList.push_back("syline=" + target + "::" + attributes);
-  }
+  std::string target = line.Target;
+  // A call or operation without a target computes into one named after the line, and the
+  // line says so from then on.
   auto ensureTarget = [&] {
     if (!target.empty()) return;
     target = "@TT_" + std::to_string(index);
-    CompiledLines[static_cast<std::size_t>(index)] = target + ":=" + line;
+    CompiledLines[static_cast<std::size_t>(index)] = target + ":=" + line.Line;
   };
 
-  // A call.
-  const std::size_t open = expression.find('(');
-  const std::size_t close =
-      open == std::string::npos ? std::string::npos : expression.find(')', open + 1);
-  if (close != std::string::npos) {
-    const std::string funcName = expression.substr(0, open);
-    const TStringList fields =
-        SplitFields(expression.substr(open + 1, close - open - 1), ',');
-    TFuncArgs args;
-    if (fields.size() > args.size() - 1) {
-      AppendError(Utf8ToGbk("函数参数多于19个: ") + funcName);
+  if (line.Kind == TLineKind::Call) {
+    if (line.TooManyArgs) {
+      AppendError(Utf8ToGbk("函数参数多于19个: ") + line.FuncName);
       return false;
     }
-    std::copy(fields.begin(), fields.end(), args.begin());
     ensureTarget();
-    const auto [handler, owner] = FunctionTable.Lookup(funcName);
-    return handler && handler(owner ? *owner : *this, target, funcName, args);
+    return RunCall(line, target);
   }
-
-  // An operation: the first operator of the list that occurs (a "-" that only signs a
-  // number is no operator).
-  for (const auto& [opView, kind] : kEvaluationOrder) {
-    std::size_t at = expression.find(opView, opView == "-" ? 1 : 0);
-    if (at == std::string::npos && opView == "-" && !expression.empty() && expression[0] == '-') {
-      double number = 0.0;
-      if (!ParseDecimal(expression, number)) at = 0;
-    }
-    if (at == std::string::npos) continue;
+  if (line.Kind == TLineKind::Operation) {
     ensureTarget();
-    if (Operate(target, expression.substr(0, at), expression.substr(at + opView.size()), kind))
-      return true;
+    if (Operate(target, line.Left, line.Right, line.Op, line.ArgCaches, &line.TargetCache)) return true;
     const std::string message = Utf8ToGbk("第") + std::to_string(index + 1) +
                                 Utf8ToGbk("行发现错误:") +
                                 CompiledLines[static_cast<std::size_t>(index)];
@@ -213,24 +191,41 @@ bool TGS::RunLine(int index) {
     ShowMessage(Name + ":" + FormulaFile + "\r\n" + message);
     return false;
   }
+  return RunOperand(line, target);
+}
 
-  // A single operand.
+bool TGS::RunCall(TProgramLine& line, std::string& target) {
+  if (!line.Handler) return false;
+  TGS& runner = line.HandlerOwner ? *line.HandlerOwner : *this;
+  // The handler's lookups go through this line's caches while it runs.
+  struct TCallCaches {
+    TGS& Runner;
+    ~TCallCaches() { Runner.callArgs_ = Runner.callTarget_ = nullptr; }
+  } caches{runner};
+  runner.callArgs_ = line.ArgCaches;
+  runner.callTarget_ = &line.TargetCache;
+  return line.Handler(runner, target, line.FuncName, line.Args);
+}
+
+bool TGS::RunOperand(TProgramLine& line, const std::string& target) {
   double scalar = 0.0;
+  const std::string& expression = line.Expression;
   if (target.empty()) {
     if (ResolveScalar(expression, scalar)) {
-      if (!hasColor) attributes = NextAutoColor() + "," + attributes;
-      DrawList.push_back("syline=" + expression + "::" + attributes);
+      std::string entry = "syline=" + expression + "::";
+      if (!line.HasColor) entry += NextAutoColor() + ",";
+      DrawList.push_back(entry + line.Attributes);
     }
     return true;
   }
-  if (const Tbian* source = ResolveSeries(expression)) {
+  if (const Tbian* source = ResolveSeriesCached(expression, &line.ArgCaches[0])) {
     const int count = source->Count;
-    Tbian* result = ResultSeries(target, count);
+    Tbian* result = ResultSeries(target, count, &line.TargetCache);
     if (!result) return false;
     if (result != source) std::copy_n(source->Values.begin(), count, result->Values.begin());
     return true;
   }
-  if (ResolveScalar(expression, scalar)) AddConstant(target, expression);
+  if (ResolveScalarCached(expression, scalar, &line.ArgCaches[0])) AddConstant(target, expression);
   return true;
 }
 
@@ -259,15 +254,10 @@ Tbian* TGS::ResolveSeries(std::string_view name) {
 }
 
 Tbian* TGS::DerivedSeries(const std::string& name) {
-  enum class TPart { DateToDay, Year, Month, Day, Week, Hour, Minute, FromOpen };
-  static const std::pair<const char*, TPart> kDerived[] = {
-      {"datetoday", TPart::DateToDay}, {"year", TPart::Year},     {"month", TPart::Month},
-      {"day", TPart::Day},             {"week", TPart::Week},     {"hour", TPart::Hour},
-      {"minute", TPart::Minute},       {"fromopen", TPart::FromOpen}};
-  const auto found = std::find_if(std::begin(kDerived), std::end(kDerived),
-                                  [&](const auto& entry) { return name == entry.first; });
-  if (found == std::end(kDerived)) return nullptr;
-  const TPart part = found->second;
+  enum class TPart { DateToDay, Year, Month, Day, Week, Hour, Minute, FromOpen };  // as kDerivedNames
+  const auto found = std::find(std::begin(kDerivedNames), std::end(kDerivedNames), name);
+  if (found == std::end(kDerivedNames)) return nullptr;
+  const auto part = static_cast<TPart>(found - std::begin(kDerivedNames));
   const bool fromTime = part == TPart::Hour || part == TPart::Minute || part == TPart::FromOpen;
   const Tbian* source = inputs_->Find(fromTime ? "time" : "date");
   if (!source) return nullptr;
@@ -335,12 +325,32 @@ bool TGS::ResolveScalar(std::string_view text, double& value) {
     return true;
   }
   std::string constant;
-  return ParseDecimal(FindConstant(key, constant) ? constant : key, value);
+  return ParseDecimalText(FindConstant(key, constant) ? constant : key, value);
 }
 
-Tbian* TGS::ResultSeries(std::string_view name, int count) {
+Tbian* TGS::ResolveSeriesCached(std::string_view name, TNameCache* cache) {
+  if (!cache || IsDerivedName(name)) return ResolveSeries(name);
+  if (cache->InputsVersion != inputs_->Version() || cache->ResultsVersion != results_.Version()) {
+    cache->Series = ResolveSeries(name);
+    cache->InputsVersion = inputs_->Version();
+    cache->ResultsVersion = results_.Version();
+  }
+  return cache->Series;
+}
+
+bool TGS::ResolveScalarCached(std::string_view text, double& value, TNameCache* cache) {
+  if (!cache || IsHostName(text)) return ResolveScalar(text, value);
+  if (const Tbian* series = ResolveSeriesCached(text, cache)) {
+    value = series->Values[0];
+    return true;
+  }
+  std::string constant;
+  return ParseDecimalText(FindConstant(text, constant) ? std::string_view(constant) : text, value);
+}
+
+Tbian* TGS::ResultSeries(std::string_view name, int count, TNameCache* cache) {
   const std::string key = AsciiLowerCase(std::string(name));
-  if (Tbian* series = ResolveSeries(key)) {
+  if (Tbian* series = ResolveSeriesCached(key, cache)) {
     series->SetCount(count);
     return series;
   }
@@ -351,16 +361,19 @@ Tbian* TGS::ResultSeries(std::string_view name, int count) {
   return &results_.Add(key, count);
 }
 
-bool TGS::Operate(const std::string& target, const std::string& a, const std::string& b, TBinaryOp op) {
+bool TGS::Operate(const std::string& target, const std::string& a, const std::string& b, TBinaryOp op,
+                  TNameCache* caches, TNameCache* targetCache) {
   builtins::TOperand left, right;
-  for (auto [text, operand] : {std::pair{&a, &left}, std::pair{&b, &right}}) {
-    if (const Tbian* series = ResolveSeries(*text))
+  TNameCache* leftCache = caches ? &caches[0] : nullptr;
+  TNameCache* rightCache = caches ? &caches[1] : nullptr;
+  for (auto [text, operand, cache] : {std::tuple{&a, &left, leftCache}, std::tuple{&b, &right, rightCache}}) {
+    if (const Tbian* series = ResolveSeriesCached(*text, cache))
       operand->Series = series->Data();
-    else if (!ResolveScalar(*text, operand->Scalar))
+    else if (!ResolveScalarCached(*text, operand->Scalar, cache))
       return false;
   }
   const int n = BarCount();
-  Tbian* result = ResultSeries(target, n);
+  Tbian* result = ResultSeries(target, n, targetCache);
   if (!result) return false;
   double* r = result->Data();
   auto apply = [&](auto f) { builtins::ForEachBar(n, r, left, right, f); };

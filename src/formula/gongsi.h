@@ -8,10 +8,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formula/FormulaColors.h"
 #include "formula/FormulaCompiler.h"
 #include "formula/FormulaLine.h"
+#include "formula/FormulaProgram.h"
 #include "formula/bian.h"
 
 // Tables the chart supplies for stock-market functions; this system's chart leaves them zero.
@@ -41,7 +43,9 @@ class TGS : public TFormulaCompiler {
 
   // ---- Program control (Compile, CompileFile, SourceText: see the base class).
   // Runs the program over all bars: -1 without compiled lines or bars, else the index of the
-  // line where the run stopped, or the number of lines when it reached the end.
+  // line where the run stopped, or the number of lines when it reached the end. The compiled
+  // lines are taken apart at the first run and again only when they or the function table
+  // change; names are looked up again only when a series list changed.
   int Run() override;
   // Discards the program, its results, drawing list, constants and names.
   void Reset() override;
@@ -71,9 +75,16 @@ class TGS : public TFormulaCompiler {
   // The series that receives a result: an existing one of that name (any resolvable one,
   // inputs included) with its count set, or a new zero-filled result. Null, with a message
   // in LastError, when the object already holds kMaxResultSeries results.
-  Tbian* ResultSeries(std::string_view name, int count);
+  Tbian* ResultSeries(std::string_view name, int count, TNameCache* cache = nullptr);
+  // ResolveSeries and ResolveScalar through a line's cache of the name (null: no cache).
+  Tbian* ResolveSeriesCached(std::string_view name, TNameCache* cache);
+  bool ResolveScalarCached(std::string_view text, double& value, TNameCache* cache);
+  // The caches of the call being run, for argument k and for the target; null when none.
+  TNameCache* ArgumentCache(int k) const { return callArgs_ ? &callArgs_[k] : nullptr; }
+  TNameCache* TargetCache() const { return callTarget_; }
   // target := a op b over all bars; false when an operand resolves neither way.
-  bool Operate(const std::string& target, const std::string& a, const std::string& b, TBinaryOp op);
+  bool Operate(const std::string& target, const std::string& a, const std::string& b, TBinaryOp op,
+               TNameCache* caches = nullptr, TNameCache* targetCache = nullptr);
 
   // ---- Constants ("name=text") and errors.
   void AddConstant(const std::string& name, const std::string& text);
@@ -109,12 +120,23 @@ class TGS : public TFormulaCompiler {
   // Computes a derived date or time series into a result of that name; null when the name
   // is not derived or its source is missing.
   Tbian* DerivedSeries(const std::string& name);
+  // Takes the compiled lines apart unless they are as last taken apart.
+  void PrepareProgram();
   // Runs one compiled line; false stops the run there.
   bool RunLine(int index);
+  bool RunCall(TProgramLine& line, std::string& target);
+  bool RunOperand(TProgramLine& line, const std::string& target);
   std::string NextAutoColor();
 
   std::shared_ptr<TSeriesList> inputs_;
   std::shared_ptr<THostTables> host_;
   TSeriesList results_;
   int autoColor_ = 0;
+  // The compiled lines taken apart, what they were taken apart from (lines and function
+  // table version), and the caches of the call being run.
+  std::vector<TProgramLine> program_;
+  TStringList programSource_;
+  unsigned programFunctions_ = 0;
+  TNameCache* callArgs_ = nullptr;
+  TNameCache* callTarget_ = nullptr;
 };

@@ -61,6 +61,29 @@ double Slope(const std::vector<double>& x, int i, int n) {
   return std::isfinite(slope) ? slope : 0.0;
 }
 
+// The extreme of the bars max(0, i − N) … i, values that are not a number skipped, starting
+// from ∓1000000 (nothing beyond it wins).
+template <bool kHighest>
+double Extreme(const std::vector<double>& x, int i, int n) {
+  double best = kHighest ? -1000000 : 1000000;
+  for (int j = i > n ? i - n : 0; j <= i; ++j) {
+    const double v = x[static_cast<std::size_t>(j)];
+    if (kHighest ? v > best : v < best) best = v;
+  }
+  return best;
+}
+
+// R[i] = (2·X[i] + w·R[i−1]) / (w + 2), w = i − 1 while i < N, then N − 1. The tests ask for
+// the bars in order from 0, so the value of the bar before is kept.
+double Ema(const std::vector<double>& x, int i, int n) {
+  static std::vector<double> r;
+  if (i == 0) r.clear();
+  const double weight = i < n ? i - 1 : n - 1;
+  const double v = x[static_cast<std::size_t>(i)];
+  r.push_back(i == 0 ? v : (2 * v + weight * r.back()) / (weight + 2));
+  return r.back();
+}
+
 // The statistics of the window of M = N − 1 values ending at bar i; bars before M take bar
 // M's value. kind: 0 STD, 1 STDP, 2 VAR, 3 VARP, 4 DEVSQ, 5 AVEDEV.
 double PlainStatistic(const std::vector<double>& x, int i, int n, int kind) {
@@ -137,13 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
         TReferenceCase{"SUM", 14, SumOfLast}, TReferenceCase{"WMA", 20, Wma},
         TReferenceCase{"FORECAST", 9, Forecast}, TReferenceCase{"XMA", 11, Xma},
         TReferenceCase{"SLOPE", 12, Slope},
-        TReferenceCase{"HHV", 30,
-                       [](const std::vector<double>& x, int i, int n) {
-                         double best = -1000000;
-                         for (int j = i > n ? i - n : 0; j <= i; ++j)
-                           best = std::max(best, x[static_cast<std::size_t>(j)]);
-                         return best;
-                       }},
+        TReferenceCase{"HHV", 30, Extreme<true>}, TReferenceCase{"LLV", 7, Extreme<false>},
+        TReferenceCase{"HHV", 500, Extreme<true>}, TReferenceCase{"EMA", 26, Ema},
         TReferenceCase{"STD", 30, Statistic<0>}, TReferenceCase{"STDP", 21, Statistic<1>},
         TReferenceCase{"VAR", 250, Statistic<2>}, TReferenceCase{"VARP", 3, Statistic<3>},
         TReferenceCase{"DEVSQ", 500, Statistic<4>}, TReferenceCase{"AVEDEV", 15, Statistic<5>},
@@ -185,7 +203,8 @@ TEST_P(HostileSeriesTest, SlidingFunctionsMatchThePlainFormula) {
   for (const auto& [bar, value] : GetParam().Values) closes[static_cast<std::size_t>(bar)] = value;
   Feed(Gs, FlatBars(closes));
   const std::pair<const char*, TReference> functions[] = {
-      {"MA", Ma}, {"SUM", SumOfLast}, {"WMA", Wma}, {"XMA", Xma}, {"SLOPE", Slope}};
+      {"MA", Ma}, {"SUM", SumOfLast}, {"WMA", Wma}, {"XMA", Xma}, {"SLOPE", Slope},
+      {"HHV", Extreme<true>}, {"LLV", Extreme<false>}, {"EMA", Ema}};
   for (const auto& [function, reference] : functions)
     for (int n : {1, 3, 8}) {
       const std::string call = std::string(function) + "(C," + std::to_string(n) + ")";

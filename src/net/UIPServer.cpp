@@ -1,6 +1,8 @@
 #include "net/UIPServer.h"
 
+#include <QRandomGenerator>
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "core/ToolsUtils.h"
@@ -14,7 +16,16 @@ std::uint16_t PortNumber(std::int32_t port) {
   return port > 0 && port <= 0xFFFF ? static_cast<std::uint16_t>(port) : 0;
 }
 
+int RandomJitteredDelay(int delayMs) {
+  return JitteredDelay(delayMs, QRandomGenerator::global()->generateDouble());
+}
+
 }  // namespace
+
+int JitteredDelay(int delayMs, double unit) {
+  const double factor = 1.0 + (std::clamp(unit, 0.0, 1.0) * 2.0 - 1.0) * kReconnectJitter;
+  return std::max(1, static_cast<int>(std::lround(delayMs * factor)));
+}
 
 TIPClientBase::TIPClientBase() {
   socket_.OnConnected = [this] { HandleSocketConnected(); };
@@ -54,7 +65,9 @@ void TIPClientBase::SetActive(bool active) {
   if (!Connected() && !wasConnected_) return;
   // Cleared first: a disconnect asked for is no drop.
   wasConnected_ = false;
+  closing_ = true;
   socket_.Disconnect();
+  closing_ = false;
   keepAliveTimer_.stop();
 }
 
@@ -68,6 +81,7 @@ void TIPClientBase::Connect() {
       if (!*alive) return;
     }
     errorFlag_ = false;
+    linkError_ = 0;
     receiveBuffer_.clear();
     socket_.Disconnect();
     connectAnnounced_ = false;
@@ -116,18 +130,22 @@ void TIPClientBase::Raise(const TLinkEvent& event) {
 
 void TIPClientBase::HandleSocketDisconnected() {
   const auto alive = alive_;
+  DoLinkClosed(closing_ ? kSocketErrorNotConnected : linkError_ != 0 ? linkError_ : kSocketErrorConnectionReset);
   Raise(OnDisconnected);
   if (!*alive || !wasConnected_) return;
   Raise(OnLinkDropped);
   // The first retry comes soon; a reconnect under way restarts the timer when it ends.
   reconnectDelay_ = std::max(std::min(ReconnectInterval, KeepAliveInterval), 1);
-  if (*alive && AutoReconnect && wasConnected_) keepAliveTimer_.start(reconnectDelay_);
+  if (*alive && AutoReconnect && wasConnected_) keepAliveTimer_.start(RandomJitteredDelay(reconnectDelay_));
 }
+
+void TIPClientBase::DoLinkClosed(int) {}
 
 void TIPClientBase::HandleSocketError(int code, const std::string& description) {
   errorFlag_ = true;
   // A send on a link that is not connected (yet) must not end a connect under way.
   if (code == kSocketErrorNotConnected) return;
+  linkError_ = code;
   if (connectPending_) {
     socket_.Disconnect();
     EndConnectAttempt();
@@ -184,7 +202,7 @@ void TIPClientBase::HandleKeepAlive() {
   // A link still down retries, a little later each time; a live one gets its keep-alive.
   if (AutoReconnect && wasConnected_ && !Connected()) {
     reconnectDelay_ = reconnectDelay_ >= KeepAliveInterval / 2 ? KeepAliveInterval : reconnectDelay_ * 2;
-    keepAliveTimer_.start(reconnectDelay_);
+    keepAliveTimer_.start(RandomJitteredDelay(reconnectDelay_));
     return;
   }
   keepAliveTimer_.start(KeepAliveInterval);

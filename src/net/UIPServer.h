@@ -24,6 +24,13 @@ constexpr int kKeepAliveIntervalMs = 5000;
 // than at the next keep-alive tick; each failed try doubles the wait up to the keep-alive
 // period, so a server that stays away is not hammered.
 constexpr int kReconnectIntervalMs = 500;
+// Each retry wait is drawn within this fraction either side of its nominal value, so many
+// terminals dropped at once by a restarting server do not all come back in the same instant.
+constexpr double kReconnectJitter = 0.25;
+
+// The wait before a retry: delayMs moved by (unit * 2 - 1) * kReconnectJitter of itself,
+// unit in [0, 1); at least 1 ms.
+int JitteredDelay(int delayMs, double unit);
 // Largest message (as it travels, before decompression) the link accepts; a peer that goes
 // past it without an end marker is disconnected.
 constexpr std::size_t kMaxReceiveBufferSize = 16u * 1024u * 1024u;
@@ -73,6 +80,8 @@ class TIPClientBase {
   bool WasConnected() const { return wasConnected_; }
   // Set by a socket error, cleared at the start of each connect.
   bool ErrorFlag() const { return errorFlag_; }
+  // The code of that error (kSocketError...), 0 when none.
+  int LinkError() const { return linkError_; }
   bool KeepAliveRunning() const { return keepAliveTimer_.isActive(); }
 
   // Connects (waiting up to ConnectTimeOut with the event loop running) or disconnects;
@@ -84,6 +93,10 @@ class TIPClientBase {
  protected:
   // One complete message; raises OnRecvData.
   virtual void DoClientRevData(const char* data, std::int32_t length);
+  // The connection ended (dropped, closed or replaced) before OnDisconnected is raised; nothing
+  // more will arrive on it. linkError: kSocketErrorNotConnected when closed by SetActive(false),
+  // else the socket's error, kSocketErrorConnectionReset when the socket reported none.
+  virtual void DoLinkClosed(int linkError);
   // Compresses when Compress is set, appends the end marker and hands the frame to the socket.
   bool SendPayload(std::string payload);
   // The target the socket was last connected to.
@@ -119,6 +132,8 @@ class TIPClientBase {
   // The wait before the next retry of a dropped link.
   int reconnectDelay_ = kReconnectIntervalMs;
   bool errorFlag_ = false;
+  int linkError_ = 0;
+  bool closing_ = false;  // within SetActive(false)
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

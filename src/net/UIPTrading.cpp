@@ -32,26 +32,35 @@ bool TIPClientTrading::SendData(std::uint16_t code, const void* data, std::int32
                                 std::int32_t& bodyLength) {
   resultCode = 0;
   bodyLength = 0;
+  lastError_ = kSocketErrorNotConnected;
+  const auto alive = Alive();
   if (!EnsureConnected()) return false;
   const int index = pool_.Allocate();
-  if (index < 0) return false;
+  if (index < 0) {
+    lastError_ = kSocketErrorNoBuffers;
+    return false;
+  }
   TMessageSlot& slot = pool_[index];
   if (!SendRequest(slot.Id, code, data, length)) {
     WriteLog("Client.SetDataToSend Error");
     pool_.Release(index);
     return false;
   }
-  const auto alive = Alive();
   TNestedWait wait;
   slot.Wait = &wait;
-  if (!slot.Done) wait.Run(TimeOut > INT_MAX ? INT_MAX : static_cast<int>(TimeOut));
+  if (!slot.Done && slot.LinkError == 0) wait.Run(TimeOut > INT_MAX ? INT_MAX : static_cast<int>(TimeOut));
   if (!*alive) return false;
   const bool answered = slot.Done;
   if (answered) {
+    lastError_ = 0;
     resultCode = static_cast<std::int16_t>(LoadTradingHeader(slot.Buffer.data()).Code);
     body = slot.Buffer.data() + kTradingHeaderSize;
     bodyLength = static_cast<std::int32_t>(slot.Buffer.size()) - kTradingHeaderSize;
+  } else if (slot.LinkError != 0) {
+    lastError_ = slot.LinkError;
+    WriteLogFmt("TIPClientTrading.SendData link ended Code=%u Error=%d", static_cast<unsigned>(code), lastError_);
   } else {
+    lastError_ = kSocketErrorTimedOut;
     WriteLog("TIPClientTrading.SendData TimeOut Code=" + std::to_string(code));
   }
   pool_.Release(index);
@@ -94,6 +103,8 @@ bool TIPClientTrading::ProbeServer(const std::string& host, std::int32_t port,
   RemotePort = savedPort;
   return answered;
 }
+
+void TIPClientTrading::DoLinkClosed(int linkError) { pool_.FailPending(linkError); }
 
 void TIPClientTrading::DoClientRevData(const char* data, std::int32_t length) {
   if (length < kTradingHeaderSize) return;

@@ -33,7 +33,9 @@ class TIPClientTrading : public TIPClientBase {
   using TIPClientBase::SendData;
   // Sends a request and waits for its response (connecting first when needed). On true the
   // result code is the response's and body points at its body, valid until the same slot
-  // answers another request: parse or copy it at once. On false resultCode and bodyLength are 0.
+  // answers another request: parse or copy it at once. On false resultCode and bodyLength are 0
+  // and LastError() says why. A link that ends while the request waits fails it at once: the
+  // answer can no longer come.
   bool SendData(std::uint16_t code, const void* data, std::int32_t length, std::int16_t& resultCode,
                 const char*& body, std::int32_t& bodyLength);
   // Sends a request with id 0 without waiting; true when the bytes were handed to the socket.
@@ -43,13 +45,19 @@ class TIPClientTrading : public TIPClientBase {
   bool ProbeServer(const std::string& host, std::int32_t port, std::int32_t& elapsedMs);
 
   const TMessagePool& Pool() const { return pool_; }
+  // Why the last SendData failed: kSocketErrorNotConnected (no link), kSocketErrorNoBuffers
+  // (every slot waiting), kSocketErrorTimedOut (no answer in time), or the socket error the
+  // link ended with while the request waited; 0 after a success.
+  int LastError() const { return lastError_; }
 
  protected:
   void DoClientRevData(const char* data, std::int32_t length) override;
+  void DoLinkClosed(int linkError) override;
 
  private:
   bool EnsureConnected();
   bool SendRequest(std::uint32_t id, std::uint16_t code, const void* data, std::int32_t length);
 
   TMessagePool pool_;
+  int lastError_ = 0;
 };

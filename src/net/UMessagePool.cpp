@@ -1,6 +1,7 @@
 #include "net/UMessagePool.h"
 
 #include "core/USysDebugLog.h"
+#include "net/UNestedWait.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ int TMessagePool::Take(int index) {
   TMessageSlot& slot = slots_[static_cast<std::size_t>(index)];
   slot.InUse = true;
   slot.Done = false;
+  slot.LinkError = 0;
   slot.Id = (++sequence_ << kSlotBits) | static_cast<std::uint32_t>(index + 1);
   return index;
 }
@@ -34,12 +36,21 @@ void TMessagePool::Release(int index) {
   TMessageSlot& slot = slots_[static_cast<std::size_t>(index)];
   slot.InUse = false;
   slot.Done = false;
+  slot.LinkError = 0;
   slot.Wait = nullptr;
+}
+
+void TMessagePool::FailPending(int linkError) {
+  for (TMessageSlot& slot : slots_) {
+    if (!slot.InUse || slot.Done || slot.LinkError != 0) continue;
+    slot.LinkError = linkError;
+    if (slot.Wait) slot.Wait->Wake();
+  }
 }
 
 TMessageSlot* TMessagePool::FindPending(std::uint32_t id) {
   const std::uint32_t number = id & kSlotMask;
   if (number == 0 || number > kMessagePoolSize) return nullptr;
   TMessageSlot& slot = slots_[number - 1];
-  return slot.InUse && slot.Id == id ? &slot : nullptr;
+  return slot.InUse && slot.LinkError == 0 && slot.Id == id ? &slot : nullptr;
 }

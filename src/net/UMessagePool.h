@@ -15,8 +15,10 @@ struct TMessageSlot {
   std::uint32_t Id = 0;
   // The whole response, header included.
   std::string Buffer;
-  // The wait of the request using the slot, woken by its response.
+  // The wait of the request using the slot, woken by its response or by the link's end.
   TNestedWait* Wait = nullptr;
+  // Set when the link ended before the response came: the socket error it ended with.
+  int LinkError = 0;
 };
 
 class TMessagePool {
@@ -26,8 +28,11 @@ class TMessagePool {
   // log line when none is free. The slot is pending from here until Release.
   int Allocate();
   void Release(int index);
-  // The pending slot whose request carries the id, or nullptr.
+  // The pending slot whose request carries the id, or nullptr; a slot failed by the link's
+  // end takes no answer.
   TMessageSlot* FindPending(std::uint32_t id);
+  // Fails every slot still waiting for its response with the link's error and wakes its wait.
+  void FailPending(int linkError);
   TMessageSlot& operator[](int index) { return slots_[static_cast<std::size_t>(index)]; }
   int Cursor() const { return cursor_; }
 

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 #include "NetTestSupport.h"
@@ -288,6 +289,46 @@ TEST(FramedLink, DroppedLinkRetriesSoonAndFindsARestartedServerBeforeTheKeepAliv
   Settle();
   EXPECT_EQ(attempts(), reconnects) << "a live link is not reconnected again";
   EXPECT_EQ(f.peer.KeepAlives, 0) << "the keep-alive keeps its own period";
+}
+
+TEST(FramedLink, RetryWaitsStayWithinAQuarterOfTheirNominalValue) {
+  const struct {
+    int delayMs;
+    double unit;
+    int expected;
+  } cases[] = {{500, 0.0, 375}, {500, 0.5, 500}, {500, 0.999999, 625}, {4000, 0.25, 3500},
+               {1, 0.0, 1}, {2, 0.0, 2}, {500, -1.0, 375}, {500, 7.0, 625}};
+  for (const auto& c : cases) EXPECT_EQ(JitteredDelay(c.delayMs, c.unit), c.expected) << c.delayMs << " " << c.unit;
+}
+
+TEST(FramedLink, LinksDroppedTogetherDoNotRetryInLockstep) {
+  constexpr int kLinks = 8;
+  constexpr int kIntervalMs = 200;
+  std::vector<std::unique_ptr<TLinkFixture>> fixtures;
+  for (int i = 0; i < kLinks; ++i) {
+    fixtures.push_back(std::make_unique<TLinkFixture>(false));
+    fixtures.back()->link.AutoReconnect = true;
+    fixtures.back()->link.ReconnectInterval = kIntervalMs;
+    fixtures.back()->Connect();
+  }
+  QElapsedTimer clock;
+  std::vector<qint64> firstRetry(kLinks, -1);
+  for (int i = 0; i < kLinks; ++i) {
+    fixtures[i]->link.OnReconnecting = [&, i](TIPClientBase*, const std::string&, int) {
+      if (firstRetry[i] < 0) firstRetry[i] = clock.elapsed();
+    };
+  }
+  clock.start();
+  for (auto& f : fixtures) {
+    f->peer.Close();
+    f->peer.DropClient();
+  }
+  ASSERT_TRUE(WaitUntil([&] { return std::count(firstRetry.begin(), firstRetry.end(), -1) == 0; }));
+  const auto [earliest, latest] = std::minmax_element(firstRetry.begin(), firstRetry.end());
+  // No retry before three quarters of the interval (less the coarse timer's 5 %), and the
+  // retries spread out instead of all coming at once.
+  EXPECT_GE(*earliest, kIntervalMs * 3 / 4 * 95 / 100);
+  EXPECT_GE(*latest - *earliest, 10);
 }
 
 TEST(FramedLink, ConnectionStateNotificationsFollowDropsAndReconnects) {

@@ -76,6 +76,10 @@ void TScriptedPeer::DropClient() {
   if (client_) client_->abort();
 }
 
+void TScriptedPeer::CloseClient() {
+  if (client_) client_->disconnectFromHost();
+}
+
 std::uint32_t PayloadId(const std::string& payload) {
   EXPECT_GE(payload.size(), static_cast<std::size_t>(kTradingHeaderSize));
   return payload.size() < kTradingHeaderSize ? 0 : LoadTradingHeader(payload.data()).Id;

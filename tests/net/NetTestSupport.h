@@ -38,6 +38,8 @@ class TScriptedPeer {
   // Frames a payload (compressed when compress is set) and sends it.
   void SendMessage(const std::string& payload);
   void DropClient();
+  // Closes the client's connection the orderly way: what was sent still arrives first.
+  void CloseClient();
   void Close() { server_.close(); }
   // Listens again on the same port, as a restarted server would.
   bool Reopen();

@@ -2,6 +2,7 @@
 // late answers and the server probe.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <set>
 
@@ -139,10 +140,12 @@ TEST(TradingChannel, HundredPendingRequestsFillThePoolAndTheNextOneFails) {
     for (auto it = held.rbegin(); it != held.rend(); ++it) f.Answer(*it);
   };
   std::vector<TResponse> responses(kRequests);
+  int lastError = -1;
   // Each request is started inside the wait of the one before it.
   std::function<void(int)> issue = [&](int n) {
     if (n + 1 < kRequests) QTimer::singleShot(0, [&, n] { issue(n + 1); });
     responses[n] = f.Request(1000, std::to_string(n));
+    if (n + 1 == kRequests) lastError = f.link.LastError();
   };
   issue(0);
   for (int n = 0; n < kMessagePoolSize; ++n) {
@@ -150,6 +153,7 @@ TEST(TradingChannel, HundredPendingRequestsFillThePoolAndTheNextOneFails) {
     EXPECT_EQ(responses[n].body, "re:" + std::to_string(n));
   }
   EXPECT_FALSE(responses[kMessagePoolSize].ok);
+  EXPECT_EQ(lastError, kSocketErrorNoBuffers);
   EXPECT_EQ(f.log.Count("!!! Error TIPClientTrading Message pool to small"), 1);
   std::set<std::uint32_t> ids;
   for (const std::string& request : f.peer.Received) ids.insert(PayloadId(request));
@@ -165,6 +169,7 @@ TEST(TradingChannel, LateAnswerBecomesAPush) {
   const TResponse response = f.Request(77, "slow");
   EXPECT_FALSE(response.ok);
   EXPECT_EQ(response.code, 0);
+  EXPECT_EQ(f.link.LastError(), kSocketErrorTimedOut);
   const std::vector<std::string> expected{"TIPClientTrading.SendData TimeOut Code=77",
                                           "TIPClientTrading.SendData no rev 77"};
   EXPECT_EQ(f.log.Messages(), expected);
@@ -173,6 +178,72 @@ TEST(TradingChannel, LateAnswerBecomesAPush) {
   ASSERT_TRUE(WaitUntil([&] { return !f.pushes.empty(); }));
   EXPECT_EQ(f.pushes[0].code, 78);
   EXPECT_EQ(f.pushes[0].body, "re:slow");
+}
+
+// How the connection ends while an outer and a nested inner request wait for their answers.
+enum class TLinkEnd { ServerResets, ServerCloses, ServerAnswersThenCloses, TerminalDisconnects };
+
+TEST(TradingChannel, LinkEndFailsWaitingRequestsAtOnceAndTheNextRequestConnectsAgain) {
+  const struct {
+    const char* name;
+    TLinkEnd end;
+    int error;  // LastError() of both requests; 0: both answered
+  } cases[] = {
+      {"server resets", TLinkEnd::ServerResets, kSocketErrorConnectionReset},
+      {"server closes", TLinkEnd::ServerCloses, kSocketErrorConnectionReset},
+      {"answers sent before the close still count", TLinkEnd::ServerAnswersThenCloses, 0},
+      {"terminal disconnects", TLinkEnd::TerminalDisconnects, kSocketErrorNotConnected},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TChannelFixture f;
+    f.Connect();
+    std::vector<std::string> held;
+    f.peer.OnMessage = [&](const std::string& request) {
+      held.push_back(request);
+      if (held.size() < 2) return;
+      switch (c.end) {
+        case TLinkEnd::ServerResets: f.peer.DropClient(); break;
+        case TLinkEnd::ServerCloses: f.peer.CloseClient(); break;
+        case TLinkEnd::ServerAnswersThenCloses:
+          for (const std::string& r : held) f.Answer(r);
+          f.peer.CloseClient();
+          break;
+        case TLinkEnd::TerminalDisconnects: QTimer::singleShot(0, [&] { f.link.SetActive(false); }); break;
+      }
+    };
+    TResponse inner;
+    int innerError = -1;
+    QTimer::singleShot(0, [&] {
+      inner = f.Request(20, "inner");
+      innerError = f.link.LastError();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const TResponse outer = f.Request(10, "outer");
+    EXPECT_LT(clock.elapsed(), 5000) << "ended with the link, not by the 50 s time-out";
+    EXPECT_EQ(f.link.LastError(), c.error);
+    EXPECT_EQ(innerError, c.error);
+    EXPECT_EQ(outer.ok, c.error == 0);
+    EXPECT_EQ(inner.ok, c.error == 0);
+    if (c.error == 0) {
+      EXPECT_EQ(outer.body, "re:outer");
+      EXPECT_EQ(inner.body, "re:inner");
+    } else {
+      EXPECT_EQ(outer.code, 0);
+      EXPECT_EQ(f.log.Count("TIPClientTrading.SendData link ended Code=10 Error=" + std::to_string(c.error)), 1);
+    }
+    EXPECT_TRUE(f.pushes.empty());
+
+    // The next request connects again and is answered.
+    ASSERT_TRUE(WaitUntil([&] { return !f.link.Connected(); }));
+    f.peer.OnMessage = [&](const std::string& request) { f.Answer(request); };
+    const TResponse again = f.Request(30, "again");
+    EXPECT_TRUE(again.ok);
+    EXPECT_EQ(again.body, "re:again");
+    EXPECT_EQ(f.link.LastError(), 0);
+    EXPECT_EQ(f.peer.Connections(), 2);
+  }
 }
 
 TEST(TradingChannel, PushesNeverWakeAPendingRequest) {
@@ -223,6 +294,7 @@ TEST(TradingChannel, UnreachableServerFailsWithoutChannelLogLines) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(length, 0);
   EXPECT_EQ(body, untouched);
+  EXPECT_EQ(f.link.LastError(), kSocketErrorNotConnected);
   EXPECT_FALSE(f.link.PostData(1, "x", 1));
   for (const std::string& line : f.log.Messages())
     EXPECT_EQ(line.find("TIPClientTrading"), std::string::npos) << line;

@@ -24,6 +24,7 @@
 
 class QMenu;
 class QAction;
+class TIndicator;
 class TIndicators;
 class TChartDataContainer;
 struct TChartData;
@@ -155,6 +156,8 @@ class TGP : public QWidget {
   // Messages of the panes' programs (compile and run errors, 8-bit). Unbound, they are shown
   // in a message box after the paint that produced them.
   std::function<void(TGP* sender, const std::string& message)> OnMessage;
+  // After every rebuild of the indicators (IndicatorProblem() may have changed).
+  std::function<void(TGP* sender)> OnIndicatorsRebuilt;
 
   // ---- Indicator template and menu.
   // Upper-case indicator names in display order; survives ResetChart.
@@ -167,8 +170,11 @@ class TGP : public QWidget {
   bool AddChartIndicator(const std::string& name, bool refresh);
   // Adds every name of a template file ("chartind.dat"; "MA" when it has none) and rebuilds.
   void LoadTemplateFile(const std::string& path);
-  // Compiles the template into the panes.
+  // Compiles the template into the panes. An indicator that does not compile or stops leaves
+  // the others and the bars in place.
   void RebuildIndicators();
+  // The indicators of the template that fail, each named with its reason (8-bit), or "".
+  std::string IndicatorProblem() const;
   // The object-list dialog on the template; rebuilds when it changed something.
   bool EditChartIndicators();
   // Writes the template to a file (default: "chartind.dat" in the program folder).
@@ -255,6 +261,8 @@ class TGP : public QWidget {
   // Menu (GPMenu.cpp).
   void BuildMenu();
   void BuildIndicatorMenus();
+  // The price pane's indicators as one program, without those that fail alone.
+  void CompileOverlay(const std::vector<const TIndicator*>& indicators);
   void MenuCommand(const QString& caption);
 
   std::array<std::unique_ptr<TChartPane>, kPaneCount> panes_;
@@ -309,6 +317,8 @@ class TGP : public QWidget {
   TIndicators* library_ = nullptr;
   std::unique_ptr<QMenu> menu_;
   std::vector<QMenu*> indicatorMenus_;
+  // Price-pane indicators left out of the last rebuild, with their reasons.
+  std::vector<std::string> templateFaults_;
 
   QImage backBuffer_;
   QImage paneImage_;

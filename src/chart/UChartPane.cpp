@@ -25,21 +25,23 @@ void TChartPane::NoteProgram() {
   if (program == program_) return;
   // A new program may say everything again.
   program_ = program;
+  ForgetReports();
+}
+
+void TChartPane::ForgetReports() {
   reported_.clear();
   pending_.clear();
   hint_.clear();
+  fault_.clear();
 }
 
 bool TChartPane::Compile(const std::string& text) {
   // Messages of the run inside the compile belong to the new program.
   program_ = text;
-  reported_.clear();
-  pending_.clear();
-  hint_.clear();
+  ForgetReports();
   const bool compiled = formula_->Compile(text);
-  if (!compiled) Report(formula_->LastError);
   program_ = formula_->SourceText();
-  if (compiled && !formula_->LastError.empty()) Report(formula_->LastError);
+  if (!formula_->LastError.empty()) ReportFault(formula_->LastError);
   return compiled;
 }
 
@@ -49,7 +51,7 @@ int TChartPane::Run() {
   const int stop = formula_->Run();
   if (stop >= 0 && stop < static_cast<int>(formula_->CompiledLines.size()) &&
       !formula_->LastError.empty())
-    Report(formula_->LastError);
+    ReportFault(formula_->LastError);
   return stop;
 }
 
@@ -58,6 +60,11 @@ void TChartPane::Report(const std::string& message) {
   pending_.push_back(message);
   if (!hint_.empty()) hint_ += "\n";
   hint_ += message;
+}
+
+void TChartPane::ReportFault(const std::string& message) {
+  if (fault_.empty()) fault_ = message;
+  Report(message);
 }
 
 std::vector<std::string> TChartPane::TakeMessages() {

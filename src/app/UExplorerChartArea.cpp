@@ -277,13 +277,13 @@ void TExplorerChartArea::ShowPrices(double bid, double ask, int digits) {
 }
 
 void TExplorerChartArea::ShowBarInfo(double open, double high, double low, double close, const QDateTime& dt) {
-  if (!ProblemText().isEmpty()) return;
   const int digits = ActiveDigits();
   auto price = [digits](double value) { return QString::fromStdString(FormatPrice(digits, false, "", value)); };
+  const QString text = ExplorerText(context_.Resources, "ChartBarHint", "开: %1     高: %2     低: %3     收: %4     时间: %5")
+                           .arg(price(open), price(high), price(low), price(close),
+                                dt.toString(QStringLiteral("yyyy.MM.dd hh:mm")));
   // The label stretches in the bar's layout, so the quick-trade panels always stay right of it.
-  parts_.lblChartKHint->setText(ExplorerText(context_.Resources, "ChartBarHint", "开: %1     高: %2     低: %3     收: %4     时间: %5")
-                                    .arg(price(open), price(high), price(low), price(close),
-                                         dt.toString(QStringLiteral("yyyy.MM.dd hh:mm"))));
+  if (ProblemText().isEmpty()) parts_.lblChartKHint->setText(text);
 }
 
 int TExplorerChartArea::ActiveDigits() const {

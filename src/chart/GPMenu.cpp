@@ -163,11 +163,11 @@ void TGP::CompileOverlay(const std::vector<const TIndicator*>& indicators) {
   // the others with it. Each is tried alone over the same bars; the failing ones are left out.
   std::vector<const TIndicator*> sound;
   for (const TIndicator* indicator : indicators) {
-    TGS probe(&main.Formula());
-    if (probe.Compile(indicator->ToProgramText()) && probe.LastError.empty())
+    TChartPane probe(&main);
+    if (probe.Compile(indicator->ToProgramText()) && probe.Fault().empty())
       sound.push_back(indicator);
     else
-      templateFaults_.push_back(UpperCase(indicator->SName) + ": " + probe.LastError);
+      templateFaults_.push_back(UpperCase(indicator->SName) + ": " + probe.Fault());
   }
   if (sound.size() == indicators.size()) {
     // Each runs alone: they fail only together, and the pane names them all.

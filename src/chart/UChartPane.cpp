@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chart/UPanePainter.h"
+#include "core/UGbk.h"
 
 TChartPane::TChartPane(TChartPane* parent)
     : formula_(std::make_unique<TGS>(parent ? parent->formula_.get() : nullptr)) {
@@ -41,7 +42,8 @@ bool TChartPane::Compile(const std::string& text) {
   ForgetReports();
   const bool compiled = formula_->Compile(text);
   program_ = formula_->SourceText();
-  if (!formula_->LastError.empty()) ReportFault(formula_->LastError);
+  if (!compiled) ReportFault(formula_->LastError);
+  else ReportStop(true);
   return compiled;
 }
 
@@ -49,10 +51,21 @@ int TChartPane::Run() {
   NoteProgram();
   formula_->LastError.clear();
   const int stop = formula_->Run();
-  if (stop >= 0 && stop < static_cast<int>(formula_->CompiledLines.size()) &&
-      !formula_->LastError.empty())
-    ReportFault(formula_->LastError);
+  ReportStop(false);
   return stop;
+}
+
+void TChartPane::ReportStop(bool anyMessage) {
+  const int stop = formula_->StopLine();
+  const std::string& message = formula_->LastError;
+  if (stop >= 0 && stop < static_cast<int>(formula_->CompiledLines.size())) {
+    // A stop without a message of its own is said as the engine says the stops it explains.
+    ReportFault(!message.empty() ? message
+                                 : Utf8ToGbk("第") + std::to_string(stop + 1) + Utf8ToGbk("行发现错误:") +
+                                       formula_->CompiledLines[static_cast<std::size_t>(stop)]);
+  } else if (anyMessage && !message.empty()) {
+    ReportFault(message);
+  }
 }
 
 void TChartPane::Report(const std::string& message) {

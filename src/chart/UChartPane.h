@@ -138,6 +138,9 @@ class TChartPane {
  private:
   friend class TPanePainter;
   void NoteProgram();
+  // A run that stopped short of the end is a fault of the program; with anyMessage so is a
+  // message the run left without stopping.
+  void ReportStop(bool anyMessage);
 
   std::unique_ptr<TGS> formula_;
   double barWidth_ = 0.0;

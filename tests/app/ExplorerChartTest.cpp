@@ -248,7 +248,7 @@ TEST_F(ExplorerChartTest, DamagedChartFilesStillOpenTheFirstChart) {
   std::string binary(3000, '\0');
   for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 37 % 256);
   const struct {
-    const char* File;
+    std::string File;
     std::string Content;
     const char* Hint;  // the start of the hint line, "" when it stays empty
   } cases[] = {

@@ -67,7 +67,8 @@ class TGP : public QWidget {
   // Empties the panes' programs and input series (the template and drawings stay).
   void ResetChart();
   // One complete input series ("date", "time", "open", "high", "low", "close"); with refresh
-  // the view goes to the newest bars, every shown pane re-runs and the control repaints.
+  // the view goes to the newest bars and the control repaints, every shown pane running again
+  // before that paint.
   void SetSeries(const std::string& name, const double* values, int count, bool refresh);
   // Appends a value to an input series or replaces its last one.
   void UpdateSeriesValue(const std::string& name, bool append, double value, bool refresh);
@@ -323,5 +324,7 @@ class TGP : public QWidget {
   QImage backBuffer_;
   QImage paneImage_;
   bool messageQueued_ = false;
+  // The input series changed since the panes last ran: they run before the next paint.
+  bool runPending_ = false;
   std::vector<std::string> messages_;
 };

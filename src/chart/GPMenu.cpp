@@ -140,6 +140,8 @@ void TGP::RebuildIndicators() {
     Pane(pane).Label.clear();
   }
   CompileOverlay(overlay);
+  // Every shown pane has just run over the current bars.
+  runPending_ = false;
   update();
   if (OnIndicatorsRebuilt) OnIndicatorsRebuilt(this);
 }
@@ -150,7 +152,8 @@ void TGP::CompileOverlay(const std::vector<const TIndicator*>& indicators) {
     std::string text, label;
     for (const TIndicator* indicator : list) {
       text += indicator->ToProgramText();
-      label += (label.empty() ? "" : ",") + UpperCase(indicator->SName);
+      if (!label.empty()) label += ',';
+      label += UpperCase(indicator->SName);
     }
     main.Formula().Reset();
     main.ForgetReports();
@@ -183,7 +186,8 @@ std::string TGP::IndicatorProblem() const {
     std::string line = part;
     for (char& c : line)
       if (c == '\r' || c == '\n') c = ' ';
-    problem += (problem.empty() ? "" : "; ") + Trim(line);
+    if (!problem.empty()) problem += "; ";
+    problem += Trim(line);
   };
   for (const std::string& fault : templateFaults_) add(fault);
   for (int i = 0; i < techWindows_; ++i) {

@@ -121,7 +121,7 @@ void TfrmStockChart::SetLinkState(TChartLinkState state) {
 std::string TfrmStockChart::Problem() const {
   std::string problem;
   for (const std::string& part : {linkProblem_, drawingsProblem_, Chart->IndicatorProblem()})
-    if (!part.empty()) problem += (problem.empty() ? "" : "  |  ") + part;
+    if (!part.empty()) problem += (problem.empty() ? std::string() : std::string("  |  ")) + part;
   return problem;
 }
 

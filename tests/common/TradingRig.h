@@ -22,36 +22,21 @@
 struct TTradingRig {
   TTradingRig() {
     config.ZOR_Host = "127.0.0.1";
-    customer.OpenBills = &openBills;
-    customer.PendingBills = &pendBills;
-    openBills.Products = &products;
-    pendBills.Products = &products;
-    trading.Config = &config;
-    trading.CompParams = &compParams;
-    trading.Products = &products;
-    trading.SYSParams = &sysParams;
-    trading.Company = &company;
-    trading.Customer = &customer;
-    trading.Resources = &resources;
-    trading.TickContainer = &ticks;
-    trading.OpenBills = &openBills;
-    trading.PendBills = &pendBills;
-    trading.Historys = &historys;
-    trading.Mails = &mails;
-    context.Config = &config;
-    context.Resources = &resources;
-    context.Customer = &customer;
-    context.SysParams = &sysParams;
-    context.TopCompany = &topCompany;
-    context.Company = &company;
-    context.CompParams = &compParams;
-    context.Products = &products;
-    context.OpenBills = &openBills;
-    context.PendBills = &pendBills;
-    context.Historys = &historys;
-    context.Mails = &mails;
-    context.Ticks = &ticks;
-    context.Trading = &trading;
+    context = {.Config = &config,
+               .Resources = &resources,
+               .Customer = &customer,
+               .SysParams = &sysParams,
+               .TopCompany = &topCompany,
+               .Company = &company,
+               .CompParams = &compParams,
+               .Products = &products,
+               .OpenBills = &openBills,
+               .PendBills = &pendBills,
+               .Historys = &historys,
+               .Mails = &mails,
+               .Ticks = &ticks,
+               .Trading = &trading};
+    WireTerminalObjects(context);
   }
 
   // Connects to config's trading port, logs the customer in and loads the account in the

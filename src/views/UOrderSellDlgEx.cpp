@@ -1,6 +1,5 @@
 #include "views/UOrderSellDlgEx.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -11,6 +10,7 @@
 #include "model/UCompanys.h"
 #include "model/UCustomers.h"
 #include "model/UProducts.h"
+#include "views/UBusyCursor.h"
 #include "views/UDialogInput.h"
 #include "views/UMessageBoxes.h"
 
@@ -26,15 +26,6 @@ QComboBox* NewSideBox(const char* name, QWidget* parent) {
 }
 
 QLineEdit* NewField(const char* name, QWidget* parent) { return NewReadOnlyEdit(QString::fromLatin1(name), parent); }
-
-// Restores the cursor however the request ends.
-class TBusyCursor {
- public:
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 }  // namespace
 

@@ -243,8 +243,10 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter({{"five chart tabs", "BM_QuotesFiveChartTabs", "BM_QuotesWithoutCharts"},
-                          {"five charts on screen", "BM_QuotesFiveChartsOnScreen", "BM_QuotesWithoutCharts"}},
+  // Names as the runs report them, with their minimum times.
+  const std::string peer = "BM_QuotesWithoutCharts/min_time:2.000";
+  RatioReporter reporter({{"five chart tabs", "BM_QuotesFiveChartTabs/min_time:5.000", peer},
+                          {"five charts on screen", "BM_QuotesFiveChartsOnScreen/min_time:5.000", peer}},
                          "the same quotes without charts");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

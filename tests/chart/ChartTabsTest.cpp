@@ -453,3 +453,39 @@ TEST_F(ChartTabsFixture, TheLinkStateFollowsTheChartDataLink) {
 }
 
 }  // namespace
+
+namespace {
+
+// Quotes only change the bars; the indicators follow at the next paint, also for a chart in a
+// hidden tab, with the values a fresh computation over the same bars gives.
+TEST_F(ChartTabsFixture, IndicatorsFollowTheQuotesAtTheNextPaintAsAFreshComputationWould) {
+  std::ofstream(TempFile("chartind.dat")) << "AVG\nRANGE\n";
+  manager->Library().AddIndicator("AVG", "AVG5:MA(CLOSE,5);\n")->MainWin = true;
+  manager->Library().AddIndicator("RANGE", "R:EMA(HIGH-LOW,3);\n")->MainWin = false;
+  ASSERT_TRUE(Open("EURUSD", 30));
+  TfrmStockChart* hidden = manager->ActiveChart();
+  ASSERT_TRUE(Open("USDJPY", 30));
+  ASSERT_TRUE(WaitLoaded(hidden));
+  ASSERT_TRUE(WaitLoaded(manager->ActiveChart()));
+  const TChartData last = *hidden->Container().LastBar();
+  TQuoteRecord quote;
+  ASSERT_TRUE(prices->LastQuote("EURUSD", quote));
+  // A few quotes in the newest bar, then one that opens the next.
+  for (const double step : {0.002, -0.003, 0.001}) {
+    quote.Time = last.Time + 1;
+    quote.Bid = last.Close + step;
+    manager->BroadcastTick(quote);
+  }
+  quote.Time = last.Time + 30 * 60;
+  quote.Bid = last.Close + 0.004;
+  manager->BroadcastTick(quote);
+  ASSERT_EQ(hidden->Chart->BarCount(), 301);
+
+  hidden->Chart->grab();
+  const std::vector<double> followed = NewestResults(*hidden->Chart);
+  hidden->RebuildIndicators();
+  EXPECT_EQ(followed, NewestResults(*hidden->Chart));
+  EXPECT_FALSE(followed.empty());
+}
+
+}  // namespace

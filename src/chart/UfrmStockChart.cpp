@@ -1,6 +1,7 @@
 #include "chart/UfrmStockChart.h"
 
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -55,7 +56,12 @@ TfrmStockChart::TfrmStockChart(QWidget* parent)
   link.OnReconnecting = [this](TIPClientBase*, const std::string&, int) {
     SetLinkState(TChartLinkState::Reconnecting);
   };
-  link.OnReconnected = [this](TIPClientBase*, const std::string&, int) { SetLinkState(TChartLinkState::Connected); };
+  link.OnReconnected = [this](TIPClientBase*, const std::string&, int) {
+    SetLinkState(TChartLinkState::Connected);
+    // Bars missed while the link was down come only with the history; a reconnect made by a
+    // request of our own carries that request already.
+    if (!requesting_) QTimer::singleShot(0, this, [this] { RequestAgain(); });
+  };
   Chart->OnShowKLineEvent = [this](TGP*, double open, double high, double low, double close, const QDateTime& dt) {
     if (OnBarInfo) OnBarInfo(this, symbol_, open, high, low, close, dt);
   };
@@ -95,7 +101,10 @@ void TfrmStockChart::OpenChart(const std::string& name, const std::string& symbo
   container_->Symbol = symbol;
   linkProblem_.clear();
   if (!container_->Link().Connected()) SetLinkState(TChartLinkState::Connecting);
-  if (container_->RequestHistory()) {
+  requesting_ = true;
+  const bool sent = container_->RequestHistory();
+  requesting_ = false;
+  if (sent) {
     SetLinkState(TChartLinkState::Connected);
     answerTimer_.start(HistoryTimeoutMs);
     UpdateProblem();
@@ -105,6 +114,15 @@ void TfrmStockChart::OpenChart(const std::string& name, const std::string& symbo
     SetLinkProblem("No chart data: the chart-data server " + container_->Host + ":" +
                    std::to_string(container_->Port) + " cannot be reached");
   }
+}
+
+void TfrmStockChart::RequestAgain() {
+  if (dataSymbol_.empty() || !container_->Link().Connected()) return;
+  requesting_ = true;
+  // A loaded chart keeps its bars and has the answer merged in; one still waiting asks anew.
+  const bool sent = loaded_ ? container_->RefreshHistory() : container_->RequestHistory();
+  requesting_ = false;
+  if (sent && !loaded_) answerTimer_.start(HistoryTimeoutMs);
 }
 
 void TfrmStockChart::SetLinkProblem(const std::string& problem) {
@@ -140,9 +158,35 @@ void TfrmStockChart::AddTick(const TQuoteRecord& quote) { container_->AddTick(qu
 
 std::string TfrmStockChart::ChartCaption() const { return name_ + "," + ChartPeriodName(period_); }
 
+std::vector<std::uint32_t> TfrmStockChart::ChartBarTimes(const std::vector<std::uint32_t>& held, int count) {
+  count = std::clamp(count, 0, static_cast<int>(held.size()));
+  return {held.end() - count, held.end()};
+}
+
+void TfrmStockChart::HistoryMerged() {
+  // The chart shows the newest held bars; its indices are mapped by bar time onto the new ones.
+  const std::vector<std::uint32_t> before = ChartBarTimes(container_->TimesBeforeMerge(), Chart->BarCount());
+  std::vector<std::uint32_t> after;
+  for (int i = 0; i < container_->BarCount(); ++i) after.push_back(container_->Bar(i)->Time);
+  after = ChartBarTimes(after, kChartHandOverSize);
+  const int leftBar = Chart->LeftBar();
+  const bool atNewest = leftBar + Chart->VisibleBars() >= Chart->BarCount();
+  Chart->LoadBars(*container_);
+  const auto map = [&](int index) { return MapBarIndex(before, after, index); };
+  Chart->MapDrawingBars(map);
+  // A view scrolled back stays on its bars; one on the newest bars follows them.
+  if (!atNewest) Chart->SetLeftBar(map(leftBar));
+}
+
 void TfrmStockChart::HistoryLoaded() {
   answerTimer_.stop();
   linkProblem_.clear();
+  if (loaded_ && container_->LastReplyMerged()) {
+    SetLinkState(TChartLinkState::Connected);
+    HistoryMerged();
+    UpdateProblem();
+    return;
+  }
   drawingsProblem_.clear();
   SetLinkState(TChartLinkState::Connected);
   Chart->ClearDrawings();

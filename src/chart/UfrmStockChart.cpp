@@ -6,11 +6,16 @@
 #include <utility>
 
 #include "chart/UChartWorkspace.h"
+#include "core/UGbk.h"
 #include "net/UTickContainer.h"
+#include "views/UWindowTexts.h"
 
 namespace {
 
 constexpr TColor kDrawingColor = 0xC0C0C0;
+
+// A reason for the hint line, from the window table (8-bit, as Problem() holds it).
+QString ChartText(const char* key, const char* defaultUtf8) { return WindowText("frmStockChart", key, defaultUtf8); }
 
 }  // namespace
 
@@ -49,7 +54,7 @@ TfrmStockChart::TfrmStockChart(QWidget* parent)
     // The next request connects afresh instead of waiting on the same silent link.
     container_->Link().SetActive(false);
     SetLinkState(TChartLinkState::Silent);
-    SetLinkProblem("No chart data: the chart-data server does not answer");
+    SetLinkProblem(QStringToGbk(ChartText("NoDataSilent", "无图表数据: 图表数据服务器没有应答")));
   });
   TIPClientBase& link = container_->Link();
   link.OnLinkDropped = [this](TIPClientBase*, const std::string&, int) { SetLinkState(TChartLinkState::Dropped); };
@@ -111,8 +116,8 @@ void TfrmStockChart::OpenChart(const std::string& name, const std::string& symbo
   } else {
     answerTimer_.stop();
     SetLinkState(TChartLinkState::Unreachable);
-    SetLinkProblem("No chart data: the chart-data server " + container_->Host + ":" +
-                   std::to_string(container_->Port) + " cannot be reached");
+    const QString server = GbkToQString(container_->Host + ":" + std::to_string(container_->Port));
+    SetLinkProblem(QStringToGbk(ChartText("NoDataUnreachable", "无图表数据: 无法连接图表数据服务器 %1").arg(server)));
   }
 }
 
@@ -198,7 +203,7 @@ void TfrmStockChart::HistoryLoaded() {
   Chart->LoadBars(*container_);
   std::string drawings, error;
   if (Drawings && Drawings->Get(symbol_, period_, drawings) && !Chart->DrawingsFromText(drawings, error))
-    drawingsProblem_ = "Drawings not restored: " + error;
+    drawingsProblem_ = QStringToGbk(ChartText("DrawingsNotRestored", "画线未能恢复: ")) + error;
   loaded_ = true;
   TQuoteRecord quote;
   if (Ticks && Ticks->GetLastTick(symbol_, quote)) container_->AddTick(quote);

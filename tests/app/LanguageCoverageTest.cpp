@@ -12,10 +12,12 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTableView>
 #include <QTextDocument>
 #include <QTreeView>
@@ -29,6 +31,7 @@
 #include <utility>
 
 #include "ExplorerTestSupport.h"
+#include "TestSupport.h"
 #include "app/UAbout.h"
 #include "app/UAccountDlgX.h"
 #include "app/UAccountPwd.h"
@@ -87,6 +90,33 @@ std::set<TKey> LanguageFileKeys(const std::string& language) {
   return Keys(table);
 }
 
+// The reasons a chart gives in the hint line for missing drawings or bars: drawings that cannot
+// be read, a chart-data server that never answers and one that cannot be reached.
+void LookAtChartProblems(explorertest::TExplorerRig& rig, TfrmExplorer& window, const TLook& look) {
+  TQJChartXMng& charts = window.ChartArea().Manager();
+  TProductItem* product = nullptr;
+  ASSERT_TRUE(rig.dm.Products->FindBySymbol("EURUSD", product));
+  const auto open = [&](int period) {
+    ASSERT_TRUE(charts.OpenSymbolChart(product->sName, product->Symbol, product->DSymbol, product->Digit, period));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !charts.ActiveChart()->Problem().empty(); }));
+    look(window);
+  };
+  charts.DrawingStore().Put(product->Symbol, 60, "not drawings");
+  open(60);
+
+  const std::int32_t port = rig.dm.Config->TickCenter_Port;
+  const int timeout = charts.HistoryTimeoutMs;
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  rig.dm.Config->TickCenter_Port = silent.serverPort();
+  charts.HistoryTimeoutMs = 50;
+  open(240);
+  silent.close();
+  open(1440);
+  rig.dm.Config->TickCenter_Port = port;
+  charts.HistoryTimeoutMs = timeout;
+}
+
 void LookAtMainWindow(explorertest::TExplorerRig& rig, const TLook& look) {
   ASSERT_TRUE(rig.OpenPosition("EURUSD", kSideBuy, 1));
   TfrmExplorer& window = rig.OpenWindow();
@@ -102,6 +132,7 @@ void LookAtMainWindow(explorertest::TExplorerRig& rig, const TLook& look) {
     look(menu);
     for (QMenu* sub : menu.findChildren<QMenu*>()) look(*sub);
   }
+  LookAtChartProblems(rig, window, look);
   window.hide();
   rig.CloseWindow();
 }
@@ -231,7 +262,8 @@ TEST(LanguageCoverageTest, EveryLanguageFileHoldsEveryTextTheWindowsLookUp) {
   for (const TKey& key : {TKey{"frmexplorer", "chartbarhint"}, TKey{"frmexplorer", "actchart_linetrend"},
                           TKey{"gp", "menucommonindicators"}, TKey{"frmindicatorscfg", "label1"},
                           TKey{"editfunc1", "compileok"}, TKey{"frmorderreceipt", "rowprice"},
-                          TKey{"tqjordergrids", "summaryline"}}) {
+                          TKey{"tqjordergrids", "summaryline"}, TKey{"frmstockchart", "drawingsnotrestored"},
+                          TKey{"frmstockchart", "nodatasilent"}, TKey{"frmstockchart", "nodataunreachable"}}) {
     EXPECT_TRUE(asked.count(key)) << key.first << " " << key.second;
   }
 

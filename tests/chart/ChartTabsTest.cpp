@@ -17,9 +17,12 @@
 #include "chart/UChartXMng.h"
 #include "chart/UIndicatorsCfg.h"
 #include "core/ToolsUtils.h"
+#include "core/UGbk.h"
 #include "core/UClientConfig.h"
 #include "model/UProducts.h"
+#include "model/USYSResources.h"
 #include "net/UTerminalContext.h"
+#include "views/UWindowTexts.h"
 
 namespace {
 
@@ -195,9 +198,17 @@ TEST_F(ChartTabsFixture, UnreachableServerLeavesAnEmptyChartWithTheReason) {
   ASSERT_TRUE(Open("EURUSD", 30));
   TfrmStockChart* frame = manager->ActiveChart();
   EXPECT_FALSE(frame->Loaded());
-  EXPECT_NE(frame->Problem().find("cannot be reached"), std::string::npos);
+  const std::string server = "127.0.0.1:" + std::to_string(config.TickCenter_Port);
+  EXPECT_EQ(frame->Problem(), Utf8ToGbk("无图表数据: 无法连接图表数据服务器 " + server));
   EXPECT_EQ(frame->Chart->BarCount(), 0);
   manager->BroadcastTick(TQuoteRecord());
+
+  // The reason comes from the window table, the server named where its text says.
+  TSYSResources table;
+  table.SetRes("frmStockChart", "NoDataUnreachable", true, "%1 is not there");
+  TScopedWindowTexts texts(&table);
+  frame->ChangePeriod(60);
+  EXPECT_EQ(frame->Problem(), server + " is not there");
 }
 
 TEST_F(ChartTabsFixture, ASilentServerIsReportedAndTheReasonGoesOnceBarsArrive) {
@@ -210,7 +221,7 @@ TEST_F(ChartTabsFixture, ASilentServerIsReportedAndTheReasonGoesOnceBarsArrive) 
   ASSERT_TRUE(Open("EURUSD", 30));
   TfrmStockChart* frame = manager->ActiveChart();
   ASSERT_TRUE(testsupport::WaitUntil([&] { return !reported.empty(); }));
-  EXPECT_NE(reported[0].find("does not answer"), std::string::npos) << reported[0];
+  EXPECT_EQ(reported[0], Utf8ToGbk("无图表数据: 图表数据服务器没有应答"));
   EXPECT_FALSE(frame->Loaded());
 
   // The next request goes to a server that answers.
@@ -269,7 +280,8 @@ TEST_F(ChartTabsFixture, DrawingsStayWithTheirProductAndPeriodAcrossPeriodsAndRu
   ASSERT_TRUE(Open("USDJPY", 30));
   ASSERT_TRUE(WaitLoaded(manager->ActiveChart()));
   EXPECT_GT(manager->ActiveChart()->Chart->BarCount(), 0);
-  EXPECT_NE(manager->ActiveChart()->Problem().find("Drawings not restored"), std::string::npos);
+  EXPECT_EQ(manager->ActiveChart()->Problem().rfind(Utf8ToGbk("画线未能恢复: line 1: "), 0), 0u)
+      << manager->ActiveChart()->Problem();
 }
 
 TEST(ChartWorkspace, TabsRoundTripAndDamagedLinesAreSkipped) {

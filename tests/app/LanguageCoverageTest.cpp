@@ -31,6 +31,8 @@
 #include <utility>
 
 #include "ExplorerTestSupport.h"
+#include "HistoryServer.h"
+#include "MarketPrices.h"
 #include "TestSupport.h"
 #include "app/UAbout.h"
 #include "app/UAccountDlgX.h"
@@ -96,23 +98,30 @@ void LookAtChartProblems(explorertest::TExplorerRig& rig, TfrmExplorer& window, 
   TQJChartXMng& charts = window.ChartArea().Manager();
   TProductItem* product = nullptr;
   ASSERT_TRUE(rig.dm.Products->FindBySymbol("EURUSD", product));
-  const auto open = [&](int period) {
+  const auto open = [&](int period, bool loads) {
     ASSERT_TRUE(charts.OpenSymbolChart(product->sName, product->Symbol, product->DSymbol, product->Digit, period));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !charts.ActiveChart()->Problem().empty(); }));
+    const TfrmStockChart* chart = charts.ActiveChart();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return chart->Loaded() == loads && !chart->Problem().empty(); }))
+        << period << ": " << chart->Problem();
     look(window);
   };
-  charts.DrawingStore().Put(product->Symbol, 60, "not drawings");
-  open(60);
-
   const std::int32_t port = rig.dm.Config->TickCenter_Port;
   const int timeout = charts.HistoryTimeoutMs;
+  TMarketPrices prices(*rig.dm.Products, 1);
+  THistoryServer server(prices);
+  std::string error;
+  ASSERT_TRUE(server.Listen(QHostAddress::LocalHost, 0, error)) << error;
+  rig.dm.Config->TickCenter_Port = server.Port();
+  charts.DrawingStore().Put(product->Symbol, 60, "not drawings");
+  open(60, true);
+
   QTcpServer silent;
   ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
   rig.dm.Config->TickCenter_Port = silent.serverPort();
   charts.HistoryTimeoutMs = 50;
-  open(240);
+  open(240, false);
   silent.close();
-  open(1440);
+  open(1440, false);
   rig.dm.Config->TickCenter_Port = port;
   charts.HistoryTimeoutMs = timeout;
 }

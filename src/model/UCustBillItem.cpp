@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 #include "core/ToolsUtils.h"
@@ -80,11 +81,14 @@ namespace {
 
 std::int32_t PipsOf(double from, double to, double dUnit) {
   if (dUnit == 0.0) return 0;
+  const double pips = (to - from) / dUnit;
+  // Within the field's range the rounded count fits as it is (NaN fails the test).
+  if (std::fabs(pips) < 2147483647.0) return static_cast<std::int32_t>(RoundHalfEven(pips));
   constexpr std::int64_t kLowest = std::numeric_limits<std::int32_t>::min();
   constexpr std::int64_t kHighest = std::numeric_limits<std::int32_t>::max();
   // Absurd prices from a bad record saturate instead of overflowing the field.
   return static_cast<std::int32_t>(
-      std::clamp(RoundHalfEvenToInt64((to - from) / dUnit), kLowest, kHighest));
+      std::clamp(RoundHalfEvenToInt64(pips), kLowest, kHighest));
 }
 
 // The bill at these prices of its product; the quote path passes them as values, read once

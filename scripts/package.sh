@@ -60,8 +60,12 @@ fail() {
 # running after the wait means it stayed at the login dialog instead of quitting.
 start_terminal() {
   local language=$1 status=0
-  # The language chosen at the last login lives in the user's settings.
-  printf '[userConfig]\nSYSResourceFile=%s\n' "$language" >"$home/.config/vorant/user.cfg"
+  # The language chosen at the last login lives in the user's settings, as the login dialog's
+  # list names it, in GBK.
+  local choice=English
+  [[ $language == Simplified ]] && choice=简体中文
+  [[ $language == Traditional ]] && choice=繁體中文
+  printf '[userConfig]\nSYSResourceFile=%s\n' "$choice" | iconv -f UTF-8 -t GBK >"$home/.config/vorant/user.cfg"
   ((EUID == 0)) && chown 65534:65534 "$home/.config/vorant/user.cfg"
   rm -f "$scratch/trace"
   (cd / && env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" \

@@ -3,7 +3,8 @@
 # it on this machine: the listing holds every expected file, and the terminal unpacked into a
 # scratch folder, started from its launcher by a user who may not write its program folder,
 # stays at the login dialog in each language with its shipped files found, tries to write
-# nothing beside the program and keeps what it writes in that user's XDG folders.
+# nothing beside the program and keeps what it writes in that user's XDG folders; the unpacked
+# dealer simulator starts and writes a server list there that the terminal reads.
 #   scripts/package.sh <build dir>
 set -euo pipefail
 BUILD=$(cd "$1" && pwd)
@@ -91,15 +92,43 @@ start_terminal() {
 $writes"
 }
 
-for language in Simplified Traditional English; do
+for language in Simplified Traditional; do
   start_terminal "$language"
 done
+# The shipped dealer simulator starts from the package and names itself in the user's server
+# list, which the terminal then reads before the (absent) one in its program folder.
+data="$home/.local/share/vorant"
+dealer_log="$scratch/dealer.log"
+(cd / && env -i PATH=/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen "${run_as[@]}" "$program/vorant-dealer" \
+  --trade-port 0 --quote-port 0 --history-port 0 --http-port 0 --write-distribution "$data/Distribution.dst") \
+  >"$dealer_log" 2>&1 &
+dealer=$!
+for _ in $(seq 100); do
+  grep -q listening "$dealer_log" && break
+  sleep 0.1
+done
+kill "$dealer" 2>/dev/null || true
+wait "$dealer" 2>/dev/null || true
+grep -q listening "$dealer_log" || { cat "$dealer_log" >&2; fail "the unpacked vorant-dealer did not start"; }
+log_lines=$(wc -l <"$data/vorant.log" 2>/dev/null || echo 0)
+start_terminal English
+if [[ -f "$scratch/trace" ]]; then
+  grep -F "\"$data/Distribution.dst\", O_RDONLY" "$scratch/trace" | grep -vq '= -1 ' ||
+    fail "the terminal did not read the user's Distribution.dst"
+fi
+if tail -n +"$((log_lines + 1))" "$data/vorant.log" 2>/dev/null | grep -q Distribution.dst; then
+  fail "the terminal could not use the user's Distribution.dst: $(tail -n 1 "$data/vorant.log")"
+fi
 if [[ "$(snapshot)" != "$before" ]]; then
   echo "the terminal changed its unpacked program folder:" >&2
   diff <(echo "$before") <(snapshot) >&2 || true
   exit 1
 fi
-echo "files the terminal wrote in its user folders:"
+echo "files in the user's folders after the runs (user.cfg holds the language this check chose):"
 (cd "$home" && find .config .local -type f 2>/dev/null | sed 's/^/  /') || true
+if [[ -f "$home/.local/share/vorant/vorant.log" ]]; then
+  echo "the terminal's log:"
+  sed 's/^/  /' "$home/.local/share/vorant/vorant.log"
+fi
 echo "$deb"
 dpkg-deb -I "$deb" | grep -E '^ (Package|Version|Depends|Recommends):'

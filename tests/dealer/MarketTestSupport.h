@@ -62,6 +62,13 @@ class TMarketServerTest : public ::testing::Test {
   std::unique_ptr<TServer> server;
 };
 
+// A raw HTTP exchange on loopback: sends the request, returns everything up to the close.
+std::string HttpExchange(quint16 port, const std::string& request);
+// The status code of an HTTP reply; 0 without one.
+int HttpStatusOf(const std::string& reply);
+// What follows the headers of an HTTP reply; empty without headers.
+std::string HttpBodyOf(const std::string& reply);
+
 // Seconds since 1970 of a calendar time, taken without a time zone.
 std::uint32_t At(int year, unsigned month, unsigned day, int hour = 0, int minute = 0, int second = 0);
 

@@ -89,6 +89,10 @@ class TIPClientBase {
   void SetActive(bool active);
   // Frames and sends one payload; false (and a log line) when the socket refuses it.
   bool SendData(const void* data, std::int32_t length);
+  // Ends the connection as a peer's drop would, with that error for whatever waits on it:
+  // OnLinkDropped follows and, with AutoReconnect, a retry on a fresh connection. Nothing
+  // happens when not connected.
+  void DropLink(int linkError);
 
  protected:
   // One complete message; raises OnRecvData.

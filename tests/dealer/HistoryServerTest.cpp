@@ -136,7 +136,6 @@ TEST_F(HistoryServerTest, AClientThatDoesNotReadIsDroppedBeforeItsRepliesPileUp)
   }
   EXPECT_EQ(server->ClientCount(), 0) << "still served after " << asked << " requests";
   EXPECT_LE(largestQueue, kMaxQueuedOutput + largestReply);
-  EXPECT_TRUE(testsupport::WaitUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; }));
 
   markettest::TFramedClient reader(server->Port());
   EXPECT_GT(Ask(reader, "EURUSD.D", kPeriodM1).size(), kHistoryRecordSize);

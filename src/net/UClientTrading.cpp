@@ -123,7 +123,12 @@ void TClientTrading::HandleConnected() {
   if (LoginKind != 1 || !Customer || Customer->bOnline != 1) return;
   std::string errorText;
   unanswered_ = false;
-  if (CustomerReLogin(*Customer, errorText)) {
+  const unsigned connection = link_.ConnectionNumber();
+  const bool loggedIn = CustomerReLogin(*Customer, errorText);
+  // Under other waits the link may have moved on to a newer connection meanwhile; that one's
+  // own re-login decides, and this outcome says nothing about it.
+  if (link_.ConnectionNumber() != connection) return;
+  if (loggedIn) {
     Raise(OnReLoggedIn, this);
     return;
   }

@@ -82,6 +82,7 @@ void TIPClientBase::Connect() {
     }
     errorFlag_ = false;
     linkError_ = 0;
+    ++connectionNumber_;
     receiveBuffer_.clear();
     socket_.Disconnect();
     connectAnnounced_ = false;

@@ -2,6 +2,7 @@
 // failure answers, the login retries, the automatic re-login, and every push.
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <deque>
 #include <map>
 
@@ -346,6 +347,41 @@ TEST_F(ClientTrading, AnUnansweredReLoginRetriesOnAFreshConnection) {
   // Logged in for good: the link is kept.
   WaitUntil([] { return false; }, 300);
   EXPECT_EQ(reLogins, 1);
+  EXPECT_TRUE(trading.Connected());
+}
+
+// Another wait (a dialog's request, another link) can keep a re-login's wait from returning
+// while the link drops and the next connection logs in. The late outcome of the old re-login
+// must leave the new, logged-in connection alone.
+TEST_F(ClientTrading, AReLoginOvertakenByANewerConnectionLeavesThatConnectionAlone) {
+  Script(tradingcode::kLogin, {{tradingcode::kLoggedIn, ""}});
+  Script(tradingcode::kReLogin, {kNoAnswer, {tradingcode::kLoggedIn, ""}});
+  trading.TimeOut = 2000;
+  trading.Link().ReconnectInterval = 50;
+  Connect();
+  std::int32_t error = 0;
+  ASSERT_TRUE(trading.Login(error));
+  int reLogins = 0;
+  int drops = 0;
+  bool waitStarted = false;
+  trading.OnReLoggedIn = [&](TClientTrading*) { ++reLogins; };
+  trading.OnLinkDropped = [&](TClientTrading*) { ++drops; };
+  trading.OnReLoginFailed = [&](TClientTrading*, const std::string& text) { ADD_FAILURE() << text; };
+  trading.OnReconnected = [&](TClientTrading*) {
+    if (waitStarted) return;
+    waitStarted = true;
+    // Fires inside the first re-login's wait and waits itself, as a dialog would.
+    QTimer::singleShot(50, [&] {
+      peer.DropClient();
+      WaitUntil([&] { return reLogins == 1; }, 3000);
+    });
+  };
+  peer.DropClient();
+  ASSERT_TRUE(WaitUntil([&] { return reLogins == 1; }, 5000));
+  WaitUntil([] { return false; }, 300);
+  EXPECT_EQ(reLogins, 1);
+  EXPECT_EQ(drops, 2);
+  EXPECT_EQ(peer.Connections(), 3);
   EXPECT_TRUE(trading.Connected());
 }
 

@@ -4,10 +4,9 @@
 // it causes. The limit is the plain repaint of the same chart.
 #include <QApplication>
 #include <QMouseEvent>
-#include <cmath>
 #include <cstdlib>
-#include <random>
 
+#include "BenchBars.h"
 #include "RatioReporter.h"
 #include "chart/GP.h"
 #include "chart/UChartData.h"
@@ -22,32 +21,17 @@ constexpr int kBars = 1500;
 class TBenchChart {
  public:
   TBenchChart() {
-    library_.AddIndicator("MA", "TECHWIN:=0;\nMA5:MA(CLOSE,5);\nMA10:MA(CLOSE,10);\nMA20:MA(CLOSE,20);\nMA60:MA(CLOSE,60);\n");
+    library_.AddIndicator("MA", std::string("TECHWIN:=0;\n") + benchbars::kMaFormula);
     library_.Items(0)->MainWin = true;
-    library_.AddIndicator("MACD", "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);\nDEA:EMA(DIF,9);\nMACD:(DIF-DEA)*2;\n"
-                                  "COLORSTICK(MACD,COLORRED,COLORGREEN);\n");
-    library_.AddIndicator("KDJ", "RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;\nK:SMA(RSV,3,1);\n"
-                                 "D:SMA(K,3,1);\nJ:3*K-2*D;\n");
+    library_.AddIndicator("MACD", benchbars::kMacdFormula);
+    library_.AddIndicator("KDJ", benchbars::kKdjFormula);
     library_.AddIndicator("RSI", "LC:=REF(CLOSE,1);\nRSI1:SMA(MAX(CLOSE-LC,0),6,1)/SMA(ABS(CLOSE-LC),6,1)*100;\n");
     for (int i = 1; i < library_.Count(); ++i) library_.Items(i)->MainWin = false;
     chart_.resize(1920, 1080);
     chart_.SetIndicatorLibrary(&library_);
-    std::mt19937 random(7);
-    std::normal_distribution<double> step(0.0, 0.004);
-    std::vector<double> columns[6];
-    double price = 1.1;
-    for (int i = 0; i < kBars; ++i) {
-      const double open = price, close = open + step(random);
-      columns[0].push_back(20200101 + i % 28);
-      columns[1].push_back(i % 24 * 100);
-      columns[2].push_back(open);
-      columns[3].push_back(std::max(open, close) + std::fabs(step(random)) / 2);
-      columns[4].push_back(std::min(open, close) - std::fabs(step(random)) / 2);
-      columns[5].push_back(close);
-      price = close;
-    }
+    const benchbars::TBars bars = benchbars::RandomWalk(kBars);
     for (std::size_t k = 0; k < 6; ++k)
-      chart_.SetSeries(kChartSeriesNames[k], columns[k].data(), kBars, k == 5);
+      chart_.SetSeries(kChartSeriesNames[k], bars.Columns[k].data(), kBars, k == 5);
     chart_.SetTechWindows(1);
     for (const char* name : {"MA", "MACD", "KDJ", "RSI"}) chart_.AddChartIndicator(name, false);
     chart_.RebuildIndicators();
@@ -55,7 +39,7 @@ class TBenchChart {
     chart_.show();
     Paint();
     lastBar_.Time = 1700000000;
-    lastBar_.Open = lastBar_.High = lastBar_.Low = lastBar_.Close = price;
+    lastBar_.Open = lastBar_.High = lastBar_.Low = lastBar_.Close = bars.LastClose;
   }
 
   void Repaint() { Paint(); }

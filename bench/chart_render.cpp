@@ -4,11 +4,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <random>
 
+#include "BenchBars.h"
 #include "RatioReporter.h"
 #include "chart/UChartPane.h"
 
@@ -19,28 +18,13 @@ const QColor kBackground(Qt::black);
 
 struct TChart {
   TChart() {
-    std::mt19937 random(7);
-    std::normal_distribution<double> step(0.0, 0.004);
-    std::vector<double> columns[6];
-    double price = 1.1;
-    for (int i = 0; i < kBars; ++i) {
-      const double open = price, close = open + step(random);
-      columns[0].push_back(20200101 + i % 28);
-      columns[1].push_back(i % 24 * 100);
-      columns[2].push_back(open);
-      columns[3].push_back(std::max(open, close) + std::fabs(step(random)) / 2);
-      columns[4].push_back(std::min(open, close) - std::fabs(step(random)) / 2);
-      columns[5].push_back(close);
-      price = close;
-    }
+    const benchbars::TBars bars = benchbars::RandomWalk(kBars);
     const char* names[] = {"date", "time", "open", "high", "low", "close"};
-    for (int k = 0; k < 6; ++k) price_.Formula().SetSeries(names[k], columns[k].data(), kBars);
+    for (std::size_t k = 0; k < 6; ++k) price_.Formula().SetSeries(names[k], bars.Columns[k].data(), kBars);
     price_.Settings.MainPane = true;
-    price_.Compile("MA5:MA(CLOSE,5);\nMA10:MA(CLOSE,10);\nMA20:MA(CLOSE,20);\nMA60:MA(CLOSE,60);\n");
-    macd_.Compile("DIF:EMA(CLOSE,12)-EMA(CLOSE,26);\nDEA:EMA(DIF,9);\nMACD:(DIF-DEA)*2;\n"
-                  "COLORSTICK(MACD,COLORRED,COLORGREEN);\n");
-    kdj_.Compile("RSV:=(CLOSE-LLV(LOW,9))/(HHV(HIGH,9)-LLV(LOW,9))*100;\nK:SMA(RSV,3,1);\n"
-                 "D:SMA(K,3,1);\nJ:3*K-2*D;\n");
+    price_.Compile(benchbars::kMaFormula);
+    macd_.Compile(benchbars::kMacdFormula);
+    kdj_.Compile(benchbars::kKdjFormula);
     kdj_.SetDisplayFlags(true, true, false, true);
     panes_ = {&price_, &macd_, &kdj_};
   }

@@ -9,19 +9,13 @@
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QComboBox>
-#include <QTemporaryDir>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "DealerStore.h"
-#include "DistributionWriter.h"
-#include "MarketPrices.h"
-#include "OrderEngine.h"
+#include "BenchDealer.h"
 #include "RatioReporter.h"
-#include "TradeServer.h"
 #include "app/UAppDM.h"
 #include "app/ULoginX.h"
 #include "core/ToolsUtils.h"
@@ -38,30 +32,16 @@ namespace {
 constexpr const char* kUser = "800001";
 constexpr const char* kPassword = "demo123";
 
-struct TBenchDealer {
-  TDealerStore Store;
-  std::unique_ptr<TMarketPrices> Prices;
-  std::unique_ptr<TOrderEngine> Engine;
-  std::unique_ptr<TTradeServer> Server;
-  QTemporaryDir Folder;
-
-  TBenchDealer() {
-    std::string error;
-    if (!Store.Open(kMemoryStore, error)) std::fprintf(stderr, "store: %s\n", error.c_str());
-    Prices = std::make_unique<TMarketPrices>(Store.Products, 7);
-    Engine = std::make_unique<TOrderEngine>(Store, *Prices);
-    Server = std::make_unique<TTradeServer>(Store, *Engine);
-    Server->Listen(QHostAddress::LocalHost, 0, error);
-    TDealerEndpoints endpoints;
-    endpoints.TradePort = Server->Port();
-    WriteDistributionFile(JoinPath({Folder.path().toStdString(), kDistributionFileName}), endpoints, error);
+// One dealer for the whole run; its folder is the program folder.
+struct TRunDealer : TBenchDealer {
+  TRunDealer() {
     SetProgramFolder(Folder.path().toStdString());
     SetLogFileName(JoinPath({Folder.path().toStdString(), "bench.log"}));
   }
 };
 
 TBenchDealer& Dealer() {
-  static TBenchDealer dealer;
+  static TRunDealer dealer;
   return dealer;
 }
 

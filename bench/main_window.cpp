@@ -8,17 +8,13 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTemporaryDir>
-#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
 
-#include "DealerStore.h"
-#include "DistributionWriter.h"
-#include "MarketPrices.h"
-#include "OrderEngine.h"
+#include "BenchDealer.h"
+#include "BenchDesk.h"
 #include "RatioReporter.h"
-#include "TradeServer.h"
 #include "app/UAppDM.h"
 #include "app/UfrmExplorer.h"
 #include "core/ToolsUtils.h"
@@ -32,59 +28,26 @@
 
 namespace {
 
-constexpr int kProductCount = 20;
-constexpr int kBillCount = 200;
-constexpr int kQuoteCount = 4096;
+using benchdesk::kQuoteCount;
 constexpr qint64 kFrameMs = 16;
-
-const std::array<const char*, kProductCount> kSymbols{
-    "EURUSD", "GBPUSD", "AUDUSD", "NZDUSD", "USDJPY", "USDCHF", "USDCAD", "EURJPY", "EURGBP", "EURCHF",
-    "GBPJPY", "GBPCHF", "AUDJPY", "CADJPY", "CHFJPY", "EURAUD", "XAUUSD", "XAGUSD", "USDHKD", "USDSGD"};
 
 // A data module in an empty program folder, filled as a login would fill it.
 struct TDesk {
   TDesk() : dm(TAppTimeouts{}, false) {
-    for (int i = 0; i < kProductCount; ++i) {
-      TProductItem* product = dm.Products->Add();
-      product->Symbol = kSymbols[static_cast<std::size_t>(i)];
-      product->sName = product->Symbol;
-      product->State = 1;
-      const std::string symbol = product->Symbol;
-      product->itype = symbol.ends_with("USD") ? 1 : (symbol.starts_with("USD") ? 2 : 3);
-      product->RefSymbol = "EURUSD";
-      product->CurrRefSymbol = "GBPUSD";
-      product->Digit = symbol.ends_with("JPY") ? 2 : 4;
-      product->dUnit = product->Digit == 2 ? 0.01 : 0.0001;
-      product->DAmount = 100000;
-      product->Bid = product->Ask = 1.0;
-      dm.Ticks->AddSymbol(symbol, symbol, product->dUnit, 0);
+    benchdesk::AddProducts(*dm.Products, "");
+    for (int i = 0; i < dm.Products->Count(); ++i) {
+      const TProductItem& product = *dm.Products->Items(i);
+      dm.Ticks->AddSymbol(product.Symbol, product.Symbol, product.dUnit, 0);
     }
-    for (int i = 0; i < kBillCount; ++i) {
-      TCustBillItem* bill = dm.OpenBills->Add();
-      bill->BillId = std::to_string(i).insert(0, 1, 'B');
-      bill->CustId = "C100";
-      bill->Symbol = kSymbols[static_cast<std::size_t>(i % kProductCount)];
-      bill->itype = i % 2;
-      bill->Amount = 10000;
-      bill->OpenPrice = 1.0;
-      bill->dUnit = 0.0001;
-      bill->usedMrg = 100.0;
-      bill->State = kBillStateOpen;
-    }
-    dm.Customer->CustId = "C100";
+    benchdesk::AddPositions(*dm.OpenBills, 10000);
+    dm.Customer->CustId = benchdesk::kCustId;
     dm.Customer->Balance = 100000.0;
-    for (int i = 0; i < kQuoteCount; ++i) {
-      TQuoteRecord& quote = quotes[static_cast<std::size_t>(i)];
-      quote.SetSymbol(kSymbols[static_cast<std::size_t>(i * 7) % kProductCount]);
-      quote.Bid = 1.0 + (i % 97) * 0.00013;
-      quote.Ask = quote.Bid + 0.0002;
-      quote.Direction = static_cast<std::int8_t>(i % 3 - 1);
-    }
+    benchdesk::FillQuotes(quotes);
     dm.RegisterTickObservers();
   }
 
   TAppDM dm;
-  std::array<TQuoteRecord, kQuoteCount> quotes;
+  benchdesk::TQuotes quotes;
 };
 
 // Runs the event loop once a frame, as the display would ask for paints.
@@ -147,26 +110,6 @@ void BM_QuotesMainWindow(benchmark::State& state) {
   CountQuotes(state);
   window.hide();
 }
-
-// A dealer on loopback named by the program folder's distribution record.
-struct TBenchDealer {
-  TBenchDealer() {
-    std::string error;
-    if (!Store.Open(kMemoryStore, error)) std::fprintf(stderr, "store: %s\n", error.c_str());
-    Prices = std::make_unique<TMarketPrices>(Store.Products, 7);
-    Engine = std::make_unique<TOrderEngine>(Store, *Prices);
-    Server = std::make_unique<TTradeServer>(Store, *Engine);
-    Server->Listen(QHostAddress::LocalHost, 0, error);
-    TDealerEndpoints endpoints;
-    endpoints.TradePort = Server->Port();
-    WriteDistributionFile(JoinPath({Folder.path().toStdString(), kDistributionFileName}), endpoints, error);
-  }
-  TDealerStore Store;
-  std::unique_ptr<TMarketPrices> Prices;
-  std::unique_ptr<TOrderEngine> Engine;
-  std::unique_ptr<TTradeServer> Server;
-  QTemporaryDir Folder;
-};
 
 // From the login click (server choice, login, nine loading steps) to the main window shown.
 void BM_LoginToMainWindow(benchmark::State& state) {

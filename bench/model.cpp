@@ -4,7 +4,6 @@
 // must not allocate).
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "model/UCustBillItem.h"
-#include "model/UCustomers.h"
-#include "model/UProducts.h"
-#include "model/UQuoteRecord.h"
+#include "BenchDesk.h"
 #include "RatioReporter.h"
 
 namespace {
@@ -34,61 +30,10 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-constexpr int kProductCount = 20;
-constexpr int kBillCount = 200;
-constexpr int kQuoteCount = 4096;
+using benchdesk::kBillCount;
+using benchdesk::kQuoteCount;
 
-const std::array<const char*, kProductCount> kSymbols{
-    "EURUSD", "GBPUSD", "AUDUSD", "NZDUSD", "USDJPY", "USDCHF", "USDCAD", "EURJPY", "EURGBP", "EURCHF",
-    "GBPJPY", "GBPCHF", "AUDJPY", "CADJPY", "CHFJPY", "EURAUD", "XAUUSD", "XAGUSD", "USDHKD", "USDSGD"};
-
-struct Desk {
-  Desk() {
-    for (int i = 0; i < kProductCount; ++i) {
-      TProductItem* product = products.Add();
-      product->Symbol = kSymbols[i];
-      const std::string symbol = product->Symbol;
-      const bool usdFirst = symbol.starts_with("USD");
-      const bool usdLast = symbol.ends_with("USD");
-      product->itype = usdLast ? 1 : (usdFirst ? 2 : 3);
-      product->RefSymbol = "EURUSD";
-      product->CurrRefSymbol = "GBPUSD";
-      product->Digit = symbol.ends_with("JPY") ? 2 : 4;
-      product->dUnit = product->Digit == 2 ? 0.01 : 0.0001;
-      product->Bid = product->Ask = 1.0;
-    }
-    open.Products = &products;
-    pending.Products = &products;
-    for (int i = 0; i < kBillCount; ++i) {
-      TCustBillItem* bill = open.Add();
-      bill->BillId = std::to_string(i).insert(0, 1, 'B');
-      bill->CustId = "C100";
-      bill->Symbol = kSymbols[i % kProductCount];
-      bill->itype = i % 2;
-      bill->Amount = 10000;
-      bill->OpenPrice = 1.0;
-      bill->dUnit = 0.0001;
-      bill->usedMrg = 100.0;
-    }
-    customer.CustId = "C100";
-    customer.Balance = 100000.0;
-    customer.OpenBills = &open;
-    customer.PendingBills = &pending;
-    for (int i = 0; i < kQuoteCount; ++i) {
-      TQuoteRecord& quote = quotes[static_cast<std::size_t>(i)];
-      quote.SetSymbol(kSymbols[static_cast<std::size_t>(i * 7) % kProductCount]);
-      quote.Bid = 1.0 + (i % 97) * 0.00013;
-      quote.Ask = quote.Bid + 0.0002;
-      quote.Direction = static_cast<std::int8_t>(i % 3 - 1);
-    }
-  }
-
-  TProducts products;
-  TCustBills open{TCustBillsKind::OpenPositions};
-  TCustBills pending{TCustBillsKind::PendingOrders};
-  TCustomerItem customer;
-  std::array<TQuoteRecord, kQuoteCount> quotes;
-};
+constexpr std::int32_t kBillAmount = 10000;
 
 enum Stage { kProductsOnly, kBillsOnly, kWholePath, kAccountPerMessage };
 
@@ -98,7 +43,7 @@ constexpr std::size_t kQuotesPerMessage = 10;
 
 template <Stage stage>
 void BM_Quotes(benchmark::State& state) {
-  Desk desk;
+  benchdesk::TDesk desk("", kBillAmount);
   std::size_t next = 0;
   const std::uint64_t allocationsBefore = gAllocations.load();
   for (auto _ : state) {
@@ -117,7 +62,7 @@ void BM_Quotes(benchmark::State& state) {
 }
 
 void BM_AccountRecalc(benchmark::State& state) {
-  Desk desk;
+  benchdesk::TDesk desk("", kBillAmount);
   for (auto _ : state) desk.customer.RecalcAccount(false);
   benchmark::DoNotOptimize(desk.customer.Equity);
   state.counters["recalcs/s"] = benchmark::Counter(static_cast<double>(state.iterations()),

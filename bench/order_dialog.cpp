@@ -14,14 +14,13 @@
 #include "DealerHost.h"
 #include "RatioReporter.h"
 #include "TradingRig.h"
-#include "core/ToolsUtils.h"
-#include "net/UTerminalContext.h"
 #include "views/UMessageBoxes.h"
 #include "views/UOrderNewDlgEx.h"
 
 namespace {
 
 constexpr const char* kPractice = "800001";
+constexpr const char* kPracticePassword = "demo123";
 
 // Runs the event loop until the condition holds; every wake-up is an event, nothing sleeps.
 template <class Condition>
@@ -35,10 +34,6 @@ void Drain() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-struct TDealerSide {
-  dealertest::TDealerHost dealer;
-};
-
 class TResultCounter : public TOrderResultReceiver {
  public:
   void OrderResult(const TOrderResult& result) override {
@@ -50,27 +45,12 @@ class TResultCounter : public TOrderResultReceiver {
 };
 
 // Logged in with the demo account, its funds raised so that no order is refused for margin.
-struct TBenchAccount : TDealerSide, TTradingRig {
+struct TBenchAccount : dealertest::TDealerSide, TTradingRig {
   TBenchAccount() {
     config.Trade_Port = dealer.TradePort();
-    customer.CustId = kPractice;
-    customer.password = PasswordCredential("demo123");
-    trading.SetActive(true);
-    std::int32_t code = 0;
     std::string text, answer;
-    ready = trading.Login(code) && trading.GetCustomer(kPractice, text) &&
-            trading.GetCompany(customer.CompId, company, text) && trading.GetProducts(text) &&
-            trading.GetCompParams(customer.CompId, text) &&
+    ready = LogIn(kPractice, kPracticePassword, text) &&
             dealer.RunScenario("deposit", {{"cust", kPractice}, {"amount", "100000000"}}, answer);
-    context.Resources = &resources;
-    context.Customer = &customer;
-    context.Company = &company;
-    context.CompParams = &compParams;
-    context.Products = &products;
-    context.OpenBills = &openBills;
-    context.PendBills = &pendBills;
-    context.Ticks = &ticks;
-    context.Trading = &trading;
   }
 
   // Closes the position the last order opened.
@@ -86,22 +66,9 @@ struct TBenchAccount : TDealerSide, TTradingRig {
     Await([&] { return results.count > before && openBills.Count() == 0; });
   }
 
-  TCustBillItem MarketBuy() const {
-    TCustBillItem order;
-    order.CustId = kPractice;
-    order.Symbol = "EURUSD";
-    order.itype = kSideBuy;
-    order.stype = "MO";
-    order.Qty = 1;
-    order.UnitSize = customer.UnitSize;
-    order.Amount = customer.UnitSize;
-    order.Leverage = customer.Leverage;
-    order.State = kBillStateOpen;
-    return order;
-  }
+  TCustBillItem MarketBuy() const { return MarketOrderOf(customer, "EURUSD", kSideBuy, 1); }
 
   bool ready = false;
-  TTerminalContext context;
 };
 
 constexpr int kOrders = 500;

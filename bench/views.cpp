@@ -5,15 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <array>
 #include <string>
 
+#include "BenchDesk.h"
 #include "RatioReporter.h"
 #include "core/UGbk.h"
-#include "model/UCustBillItem.h"
-#include "model/UCustomers.h"
-#include "model/UProducts.h"
-#include "model/UQuoteRecord.h"
 #include "views/UQJAccountInfoGrid.h"
 #include "views/UQJOrderGridS.h"
 #include "views/UQJRatePanel.h"
@@ -21,73 +17,19 @@
 
 namespace {
 
-constexpr int kProductCount = 20;
-constexpr int kBillCount = 200;
-constexpr int kQuoteCount = 4096;
+using benchdesk::kQuoteCount;
 // 16 ms of quotes at the goal of 100 000 quotes per second.
 constexpr int kQuotesPerFrame = 1600;
 
-const std::array<const char*, kProductCount> kSymbols{
-    "EURUSD", "GBPUSD", "AUDUSD", "NZDUSD", "USDJPY", "USDCHF", "USDCAD", "EURJPY", "EURGBP", "EURCHF",
-    "GBPJPY", "GBPCHF", "AUDJPY", "CADJPY", "CHFJPY", "EURAUD", "XAUUSD", "XAGUSD", "USDHKD", "USDSGD"};
-
-// The model collections of a customer with 200 positions over 20 products.
-struct TDesk {
-  TDesk() {
-    for (int i = 0; i < kProductCount; ++i) {
-      TProductItem* product = products.Add();
-      product->Symbol = kSymbols[static_cast<std::size_t>(i)];
-      product->sName = Utf8ToGbk("商品") + product->Symbol;
-      const bool usdLast = product->Symbol.ends_with("USD");
-      product->itype = usdLast ? 1 : (product->Symbol.starts_with("USD") ? 2 : 3);
-      product->RefSymbol = "EURUSD";
-      product->CurrRefSymbol = "GBPUSD";
-      product->Digit = product->Symbol.ends_with("JPY") ? 2 : 4;
-      product->dUnit = product->Digit == 2 ? 0.01 : 0.0001;
-      product->DAmount = 100000;
-      product->State = 1;
-      product->Bid = product->Ask = 1.0;
-    }
-    open.Products = &products;
-    pending.Products = &products;
-    for (int i = 0; i < kBillCount; ++i) {
-      TCustBillItem* bill = open.Add();
-      bill->BillId = "B" + std::to_string(i);
-      bill->CustId = "C100";
-      bill->Symbol = kSymbols[static_cast<std::size_t>(i % kProductCount)];
-      bill->itype = i % 2;
-      bill->Amount = 100000;
-      bill->OpenPrice = 1.0;
-      bill->dUnit = 0.0001;
-      bill->usedMrg = 100.0;
-    }
-    customer.CustId = "C100";
-    customer.Balance = 100000.0;
-    customer.OpenBills = &open;
-    customer.PendingBills = &pending;
-    for (int i = 0; i < kQuoteCount; ++i) {
-      TQuoteRecord& quote = quotes[static_cast<std::size_t>(i)];
-      quote.SetSymbol(kSymbols[static_cast<std::size_t>(i * 7) % kProductCount]);
-      quote.Bid = 1.0 + (i % 97) * 0.00013;
-      quote.Ask = quote.Bid + 0.0002;
-      quote.High = quote.Ask + 0.01;
-      quote.Low = quote.Bid - 0.01;
-      quote.Time = 1700000000u + static_cast<std::uint32_t>(i);
-      quote.Direction = static_cast<std::int8_t>(i % 3 - 1);
+// The model collections, with the Chinese product names and the day's range the views show.
+struct TDesk : benchdesk::TDesk {
+  TDesk() : benchdesk::TDesk(Utf8ToGbk("商品"), 100000) {
+    for (std::size_t i = 0; i < quotes.size(); ++i) {
+      quotes[i].High = quotes[i].Ask + 0.01;
+      quotes[i].Low = quotes[i].Bid - 0.01;
+      quotes[i].Time = 1700000000u + static_cast<std::uint32_t>(i);
     }
   }
-
-  void ModelTick(const TQuoteRecord& quote) {
-    products.TickUpdate(quote);
-    open.TickUpdate(quote);
-    customer.RecalcIfChanged(false);
-  }
-
-  TProducts products;
-  TCustBills open{TCustBillsKind::OpenPositions};
-  TCustBills pending{TCustBillsKind::PendingOrders};
-  TCustomerItem customer;
-  std::array<TQuoteRecord, kQuoteCount> quotes;
 };
 
 // The views as the main window shows them, visible on the offscreen screen.

@@ -26,14 +26,10 @@ TfrmAccountPwd::TfrmAccountPwd(TTerminalContext& context, QWidget* parent)
     const char* Caption;
   } rows[] = {{&Label1, &Edit1, 1, "旧密码："}, {&Label2, &Edit2, 2, "新密码："}, {&Label3, &Edit3, 3, "确认密码："}};
   for (const auto& row : rows) {
-    *row.Label = NewCaption(QStringLiteral("Label%1").arg(row.Number), QString::fromUtf8(row.Caption), this);
     *row.Edit = new QLineEdit(this);
-    (*row.Edit)->setObjectName(QStringLiteral("Edit%1").arg(row.Number));
     (*row.Edit)->setEchoMode(QLineEdit::Password);
     (*row.Edit)->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
-    (*row.Edit)->setMinimumWidth(180);
-    grid->addWidget(*row.Label, row.Number - 1, 0);
-    grid->addWidget(*row.Edit, row.Number - 1, 1);
+    *row.Label = AddNumberedField(grid, row.Number, QString::fromUtf8(row.Caption), *row.Edit, 180);
   }
   Button1 = NewDialogButton(QStringLiteral("Button1"), QStringLiteral("确定"), this, true);
   Button2 = NewDialogButton(QStringLiteral("Button2"), QStringLiteral("取消"), this);

@@ -116,31 +116,14 @@ TAppDM::TAppDM(const TAppTimeouts& timeouts, bool desktopSecrets) : timeouts_(ti
   Company = std::make_unique<TCompanyItem>();
   CompParams = std::make_unique<TCompParams>();
   Products = std::make_unique<TProducts>();
-  Products->CompParams = CompParams.get();
   OpenBills = std::make_unique<TCustBills>(TCustBillsKind::OpenPositions);
   PendBills = std::make_unique<TCustBills>(TCustBillsKind::PendingOrders);
-  for (TCustBills* bills : {OpenBills.get(), PendBills.get()}) {
-    bills->Products = Products.get();
-    bills->SYSParams = SysParams.get();
-  }
-  Customer->OpenBills = OpenBills.get();
-  Customer->PendingBills = PendBills.get();
   Historys = std::make_unique<TCustHistorys>();
   Mails = std::make_unique<TMails>();
   Ticks = std::make_unique<TTickContainer>();
   Trading = std::make_unique<TClientTrading>();
-  Trading->Config = Config.get();
-  Trading->CompParams = CompParams.get();
-  Trading->Products = Products.get();
-  Trading->Company = Company.get();
-  Trading->Customer = Customer.get();
-  Trading->SYSParams = SysParams.get();
-  Trading->Resources = Resources.get();
-  Trading->TickContainer = Ticks.get();
-  Trading->OpenBills = OpenBills.get();
-  Trading->PendBills = PendBills.get();
-  Trading->Historys = Historys.get();
-  Trading->Mails = Mails.get();
+  RefreshContext();
+  WireTerminalObjects(context_);
   ApplyTimeouts();
   BuildPictures();
   LoadConfig();

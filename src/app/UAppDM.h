@@ -15,20 +15,8 @@
 #include "core/UDateTime.h"
 #include "net/UTerminalContext.h"
 
-class TClientConfig;
+// The owned objects' classes are declared with the context.
 class TSecretStore;
-class TClientTrading;
-class TCompanyItem;
-class TCompParams;
-class TCustBills;
-class TCustHistorys;
-class TCustomerItem;
-class TMails;
-class TProducts;
-class TSoftDistribution;
-class TSYSParams;
-class TSYSResources;
-class TTickContainer;
 
 // Process-wide flags.
 // Started with "DEBUG": server addresses come from "CntConfig.ini", login skips server choice.

@@ -1,12 +1,12 @@
 #include "app/UCustRegister.h"
 
-#include <QApplication>
 #include <QGridLayout>
 
 #include "app/UAppDM.h"
 #include "app/ULoginX.h"
 #include "core/UGbk.h"
 #include "model/UCustomers.h"
+#include "views/UBusyCursor.h"
 #include "views/UDialogInput.h"
 #include "views/UDialogLayout.h"
 #include "views/UMessageBoxes.h"
@@ -15,15 +15,6 @@ namespace {
 
 // The account kind of a practice account.
 constexpr std::int32_t kPracticeAccount = 0;
-
-// The busy cursor for a scope.
-class TBusyCursor {
- public:
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 }  // namespace
 
@@ -72,19 +63,15 @@ TfrmCustRegister::TfrmCustRegister(TTerminalContext& context, TClientTrading& tr
       {&Label7, &Edit7, 7, "地址:", 100},    {nullptr, &Edit8, 8, "帐号ID", 0},     {nullptr, &Edit9, 9, "密码", 0},
   };
   for (const auto& row : rows) {
-    QLabel* label = NewCaption(QStringLiteral("Label%1").arg(row.Number), QString::fromUtf8(row.Caption), this);
-    if (row.Label) *row.Label = label;
     if (row.MaxLength > 0) {
       *row.Edit = new QLineEdit(this);
-      (*row.Edit)->setObjectName(QStringLiteral("Edit%1").arg(row.Number));
       (*row.Edit)->setMaxLength(row.MaxLength);
     } else {
-      *row.Edit = NewReadOnlyEdit(QStringLiteral("Edit%1").arg(row.Number), this);
+      *row.Edit = NewReadOnlyEdit(QString(), this);
       (*row.Edit)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
-    (*row.Edit)->setMinimumWidth(240);
-    grid->addWidget(label, row.Number - 1, 0);
-    grid->addWidget(*row.Edit, row.Number - 1, 1);
+    QLabel* label = AddNumberedField(grid, row.Number, QString::fromUtf8(row.Caption), *row.Edit, 240);
+    if (row.Label) *row.Label = label;
   }
   AdvGlowButton1 = NewDialogButton(QStringLiteral("AdvGlowButton1"), QStringLiteral("提交"), this, true);
   AdvGlowButton2 = NewDialogButton(QStringLiteral("AdvGlowButton2"), QStringLiteral("关闭"), this);

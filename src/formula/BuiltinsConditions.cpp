@@ -129,8 +129,14 @@ bool Exist(TGS& owner, std::string& target, const std::string&, const TFuncArgs&
   return true;
 }
 
-// Length of the run of bars up to i where X is exactly 1.
-int OnesRun(const double* x, int i, int previousRun) { return x[i] == 1.0 ? previousRun + 1 : 0; }
+// 1 from bar `from` on where the run of bars up to it with X exactly 1 is `length` long.
+void MarkOnesRuns(const double* x, double* r, int count, int from, int length) {
+  int run = 0;
+  for (int i = 0; i < count; ++i) {
+    run = x[i] == 1.0 ? run + 1 : 0;
+    r[i] = i >= from && run == length ? 1.0 : 0.0;
+  }
+}
 
 // EVERY(X,N): 0 while i < N, then 1 when the run of ones is exactly N long.
 bool Every(TGS& owner, std::string& target, const std::string&, const TFuncArgs& args) {
@@ -140,12 +146,7 @@ bool Every(TGS& owner, std::string& target, const std::string&, const TFuncArgs&
   const int count = call.CountOf(0);
   double* r = call.Result(count);
   if (!r) return false;
-  const double* x = call.In(0);
-  int run = 0;
-  for (int i = 0; i < count; ++i) {
-    run = OnesRun(x, i, run);
-    r[i] = i >= n && run == n ? 1.0 : 0.0;
-  }
+  MarkOnesRuns(call.In(0), r, count, n, n);
   return true;
 }
 
@@ -158,12 +159,7 @@ bool Last(TGS& owner, std::string& target, const std::string&, const TFuncArgs& 
   double* r = call.Result(count);
   if (!r) return false;
   if (!(0 < b && b < a)) return true;
-  const double* x = call.In(0);
-  int run = 0;
-  for (int i = 0; i < count; ++i) {
-    run = OnesRun(x, i, run);
-    r[i] = i >= a && run == a - b ? 1.0 : 0.0;
-  }
+  MarkOnesRuns(call.In(0), r, count, a, a - b);
   return true;
 }
 

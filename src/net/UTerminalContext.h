@@ -44,3 +44,8 @@ struct TTerminalContext {
   // [Client] Debug of CntConfig.ini: statements open the designer, resources are saved on exit.
   bool ClientDebug = false;
 };
+
+// Points the objects at each other as the data module does: the customer at its order lists,
+// the lists and products at the parameters they use, the trading component at every target of
+// its loads and pushes. Every object but Distribution must be set.
+void WireTerminalObjects(const TTerminalContext& context);

@@ -151,9 +151,24 @@ void TfrmOrderDlgEx::ShowFailure(const QString& text) {
   ShowResultPage(tbsFailed);
 }
 
+bool TfrmOrderDlgEx::PostAndWait(TPostOrder post, const TCustBillItem& bill) {
+  std::string errorText;
+  if (!Trading() || !(Trading()->*post)(bill, errorText)) {
+    ShowFailure(GbkToQString(errorText));
+    return false;
+  }
+  ShowWaiting();
+  return true;
+}
+
 void TfrmOrderDlgEx::OrderResult(const TOrderResult& result) {
   // Only the order this dialog waits for; a result after it stopped waiting is ignored.
-  if (Waiting()) ResultArrived(result);
+  if (!Waiting()) return;
+  if (result.Done()) {
+    OrderDone(result);
+  } else {
+    ShowFailure(ErrorCodeText(result.ErrorCode));
+  }
 }
 
 QString TfrmOrderDlgEx::ErrorCodeText(std::uint16_t code) const {

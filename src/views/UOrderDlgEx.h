@@ -48,12 +48,16 @@ class TfrmOrderDlgEx : public TfrmBaseDlgEx {
   void RegisterActiveDialog();
   // After a posted order: the waiting page.
   void ShowWaiting();
+  // Posts the bill through the trading operation, then waits for its result on the waiting
+  // page; the failure page when it could not be sent. True when sent.
+  using TPostOrder = bool (TClientTrading::*)(const TCustBillItem& bill, std::string& errorText);
+  bool PostAndWait(TPostOrder post, const TCustBillItem& bill);
   void ShowSuccess(const QString& text);
   void ShowFailure(const QString& text);
   // The failure page's button: back to the page the order came from.
   virtual void BackToOrderPage() = 0;
-  // The result of the order this dialog waits for.
-  virtual void ResultArrived(const TOrderResult& result) = 0;
+  // The order this dialog waits for was done (a refusal shows the failure page).
+  virtual void OrderDone(const TOrderResult& result) = 0;
   // The text of a refusal's error code.
   QString ErrorCodeText(std::uint16_t code) const;
 

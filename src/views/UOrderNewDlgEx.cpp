@@ -473,20 +473,10 @@ bool TfrmOrderNewDlgEx::Submit(std::int32_t side) {
   if (!Compose(side, market, *product)) return false;
   product = Products()->ProductBySymbol(symbol);
   if (!product || !Validate(market, *product)) return false;
-  std::string errorText;
-  if (!Trading() || !Trading()->PostNewOrder(order_, errorText)) {
-    ShowFailure(GbkToQString(errorText));
-    return false;
-  }
-  ShowWaiting();
-  return true;
+  return PostAndWait(&TClientTrading::PostNewOrder, order_);
 }
 
-void TfrmOrderNewDlgEx::ResultArrived(const TOrderResult& result) {
-  if (!result.Done()) {
-    ShowFailure(ErrorCodeText(result.ErrorCode));
-    return;
-  }
+void TfrmOrderNewDlgEx::OrderDone(const TOrderResult& result) {
   const bool sell = order_.itype == kSideSell;
   const char* kind = order_.stype == "MO" ? (sell ? "Sell" : "Buy")
                      : order_.stype == "ES" ? (sell ? "SellES" : "BuyES")

@@ -34,7 +34,7 @@ class TfrmOrderNewDlgEx : public TfrmOrderDlgEx {
 
  protected:
   void BackToOrderPage() override;
-  void ResultArrived(const TOrderResult& result) override;
+  void OrderDone(const TOrderResult& result) override;
 
  private:
   struct TPendingRule {

@@ -1,6 +1,5 @@
 #include "views/UOrderSellDlgEx.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -11,6 +10,7 @@
 #include "model/UCompanys.h"
 #include "model/UCustomers.h"
 #include "model/UProducts.h"
+#include "views/UBusyCursor.h"
 #include "views/UDialogInput.h"
 #include "views/UMessageBoxes.h"
 
@@ -26,15 +26,6 @@ QComboBox* NewSideBox(const char* name, QWidget* parent) {
 }
 
 QLineEdit* NewField(const char* name, QWidget* parent) { return NewReadOnlyEdit(QString::fromLatin1(name), parent); }
-
-// Restores the cursor however the request ends.
-class TBusyCursor {
- public:
-  TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-  TBusyCursor(const TBusyCursor&) = delete;
-  TBusyCursor& operator=(const TBusyCursor&) = delete;
-};
 
 }  // namespace
 
@@ -310,20 +301,10 @@ bool TfrmOrderSellDlgEx::Close() {
   closing_.RefBillId = position_.BillId;
   // Also when the dialog was opened on its modify page: the result must find its way here.
   RegisterActiveDialog();
-  std::string errorText;
-  if (!Trading() || !Trading()->PostCloseOrder(closing_, errorText)) {
-    ShowFailure(GbkToQString(errorText));
-    return false;
-  }
-  ShowWaiting();
-  return true;
+  return PostAndWait(&TClientTrading::PostCloseOrder, closing_);
 }
 
-void TfrmOrderSellDlgEx::ResultArrived(const TOrderResult& result) {
-  if (!result.Done()) {
-    ShowFailure(ErrorCodeText(result.ErrorCode));
-    return;
-  }
+void TfrmOrderSellDlgEx::OrderDone(const TOrderResult& result) {
   const std::string side = position_.itype == kSideSell ? Res("Sell", "卖出") : Res("Buy", "买入");
   const auto lots = [this](std::int32_t amount) {
     return FormatAmount(2, false, "", Products() ? Products()->LotsOf(position_.Symbol, amount) : 0.0);

@@ -33,7 +33,7 @@ class TfrmOrderSellDlgEx : public TfrmOrderDlgEx {
 
  protected:
   void BackToOrderPage() override;
-  void ResultArrived(const TOrderResult& result) override;
+  void OrderDone(const TOrderResult& result) override;
 
  private:
   void BuildClosePage();

@@ -279,7 +279,7 @@ TEST_F(AccountDialogsDealerTest, BroadcastsFromTheDealerReachTheReaderNewestFirs
   EXPECT_FALSE(reader.isVisible());
 }
 
-class AccountDialogsTest : public ::testing::Test, protected apptest::TContextRig {};
+class AccountDialogsTest : public ::testing::Test, protected TTradingRig {};
 
 TEST_F(AccountDialogsTest, AccountSummaryFollowsRecalculations) {
   customer.CustId = kPractice;

@@ -10,39 +10,6 @@
 
 namespace apptest {
 
-TContextRig::TContextRig() {
-  context.Config = &config;
-  context.Resources = &resources;
-  context.Customer = &customer;
-  context.SysParams = &sysParams;
-  context.TopCompany = &topCompany;
-  context.Company = &company;
-  context.CompParams = &compParams;
-  context.Products = &products;
-  context.OpenBills = &openBills;
-  context.PendBills = &pendBills;
-  context.Historys = &historys;
-  context.Mails = &mails;
-  context.Ticks = &ticks;
-  context.Trading = &trading;
-}
-
-bool TDealerSession::LogIn(std::string& error) {
-  customer.CustId = kPractice;
-  customer.password = PasswordCredential(kPracticePassword);
-  customer.itype = 0;
-  trading.SetActive(true);
-  std::int32_t code = 0;
-  if (!trading.Login(code)) {
-    error = "login refused: " + std::to_string(code);
-    return false;
-  }
-  return trading.GetSysParams(error) && trading.GetCompany(kTopCompanyId, topCompany, error) &&
-         trading.GetCustomer(kPractice, error) && trading.GetCompany(customer.CompId, company, error) &&
-         trading.GetProducts(error) && trading.QueryBillsByState(kPractice, kBillStateOpen, error) &&
-         trading.QueryBillsByState(kPractice, kBillStatePending, error);
-}
-
 namespace {
 
 class TResults : public TOrderResultReceiver {
@@ -64,16 +31,7 @@ bool PostAndWait(TClientTrading& trading, const TCustBillItem& bill, bool closin
 }  // namespace
 
 std::string TDealerSession::Open(const std::string& symbol, std::int32_t side, std::int32_t qty) {
-  TCustBillItem order;
-  order.CustId = kPractice;
-  order.Symbol = symbol;
-  order.itype = side;
-  order.stype = "MO";
-  order.Qty = qty;
-  order.UnitSize = customer.UnitSize;
-  order.Amount = customer.UnitSize * qty;
-  order.Leverage = customer.Leverage;
-  order.State = kBillStateOpen;
+  const TCustBillItem order = MarketOrderOf(customer, symbol, side, qty);
   TOrderResult result;
   const int before = openBills.Count();
   if (!PostAndWait(trading, order, false, result)) return {};

@@ -1,7 +1,6 @@
 #pragma once
 // Program folders and data modules for the start-up tests; a practice account logged in to an
-// in-process dealer and loaded as the start-up loads it, with the terminal context the account
-// windows take; and a catcher for message boxes.
+// in-process dealer and loaded as the start-up loads it; and a catcher for the addresses opened.
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
@@ -17,8 +16,6 @@
 #include "DealerHost.h"
 #include "TradingRig.h"
 #include "app/UAppDM.h"
-#include "model/UCompanys.h"
-#include "net/UTerminalContext.h"
 
 class TSoftDistribution;
 
@@ -27,22 +24,10 @@ namespace apptest {
 inline constexpr const char* kPractice = "800001";
 inline constexpr const char* kPracticePassword = "demo123";
 
-// Started before the trading objects and stopped after them.
-struct TDealerSide {
-  dealertest::TDealerHost dealer;
-};
-
-// The rig wired into a context (no login).
-struct TContextRig : TTradingRig {
-  TContextRig();
-  TCompanyItem topCompany;
-  TTerminalContext context;
-};
-
-struct TDealerSession : TDealerSide, TContextRig {
+struct TDealerSession : dealertest::TDealerSide, TTradingRig {
   TDealerSession() { config.Trade_Port = dealer.TradePort(); }
-  // Logs the practice account in and loads parameters, companies, products and order lists.
-  bool LogIn(std::string& error);
+  // Logs the practice account in and loads it as the start-up does.
+  bool LogIn(std::string& error) { return TTradingRig::LogIn(kPractice, kPracticePassword, error); }
   // A market order of the practice account; the position's bill number, or "" on failure.
   std::string Open(const std::string& symbol, std::int32_t side, std::int32_t qty);
   // Closes qty lots of the open position.

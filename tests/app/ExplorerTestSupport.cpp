@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "TestSupport.h"
+#include "TradingRig.h"
 #include "core/ToolsUtils.h"
 #include "model/UCustBillItem.h"
 #include "model/UCustomers.h"
@@ -62,17 +63,7 @@ TfrmExplorer& TExplorerRig::OpenWindow(int idleMs) {
 }
 
 bool TExplorerRig::OpenPosition(const std::string& symbol, int side, int lots) {
-  TCustomerItem& customer = *dm.Customer;
-  TCustBillItem order;
-  order.CustId = customer.CustId;
-  order.Symbol = symbol;
-  order.itype = side;
-  order.stype = "MO";
-  order.Qty = lots;
-  order.UnitSize = customer.UnitSize;
-  order.Amount = customer.UnitSize * lots;
-  order.Leverage = customer.Leverage;
-  order.State = kBillStateOpen;
+  const TCustBillItem order = MarketOrderOf(*dm.Customer, symbol, side, lots);
   std::string error;
   const int before = dm.OpenBills->Count();
   return dm.Trading->PostNewOrder(order, error) &&

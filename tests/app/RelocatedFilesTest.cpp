@@ -19,7 +19,7 @@ using testsupport::WriteFileBytes;
 
 namespace {
 
-class RelocatedFiles : public apptest::TProgramFolderTest, protected apptest::TContextRig {
+class RelocatedFiles : public apptest::TProgramFolderTest, protected TTradingRig {
  protected:
   void SetUp() override {
     TProgramFolderTest::SetUp();

@@ -42,7 +42,7 @@ void AddProduct(TProducts& products, const char* symbol, const char* name, std::
 }
 
 // The order lists held locally; the trading component is not connected, so every fetch fails.
-class StatementTablesTest : public ::testing::Test, protected apptest::TContextRig {
+class StatementTablesTest : public ::testing::Test, protected TTradingRig {
  protected:
   StatementTablesTest() {
     AddProduct(products, "EURUSD", "欧元美元", 100000, 0.0001);

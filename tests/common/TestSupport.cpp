@@ -62,6 +62,14 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string TTempFolder::Path(const char* name) const { return dir_.filePath(name).toStdString(); }
+
+std::string TTempFolder::Write(const char* name, const std::string& bytes) {
+  const std::string path = Path(name);
+  WriteFileBytes(path, bytes);
+  return path;
+}
+
 TProcessResult RunExecutable(const std::string& path, const std::vector<std::string>& args,
                              const std::string& input) {
   QStringList arguments;

@@ -21,6 +21,18 @@ std::string ReadFileBytes(const std::string& path);
 // Writes bytes to a file, replacing it.
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
+// A temporary folder for one test (a fixture's base), removed with it.
+class TTempFolder {
+ public:
+  // The path of the named file in the folder.
+  std::string Path(const char* name) const;
+  // Writes the bytes to the named file, replacing it; its path.
+  std::string Write(const char* name, const std::string& bytes);
+
+ private:
+  QTemporaryDir dir_;
+};
+
 // Output of an executable run to its end.
 struct TProcessResult {
   int ExitCode = -1;  // -1 when it did not start, crashed or timed out

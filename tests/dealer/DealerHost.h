@@ -33,4 +33,9 @@ class TDealerHost {
   std::unique_ptr<TDealer> dealer_;
 };
 
+// A fixture's first base: the dealer starts before the trading objects and stops after them.
+struct TDealerSide {
+  TDealerHost dealer;
+};
+
 }  // namespace dealertest

@@ -14,15 +14,9 @@
 
 namespace {
 
-class HistoryServerTest : public ::testing::Test {
+class HistoryServerTest : public markettest::TMarketServerTest<THistoryServer> {
  protected:
-  void SetUp() override {
-    products = markettest::DemoProducts();
-    prices = std::make_unique<TMarketPrices>(*products, 3);
-    server = std::make_unique<THistoryServer>(*prices);
-    std::string error;
-    ASSERT_TRUE(server->Listen(QHostAddress::LocalHost, 0, error)) << error;
-  }
+  HistoryServerTest() : TMarketServerTest(3) {}
 
   // Sends one request and waits for its reply.
   std::string Ask(markettest::TFramedClient& client, const std::string& symbol, std::int32_t period) {
@@ -36,10 +30,6 @@ class HistoryServerTest : public ::testing::Test {
     if (!testsupport::WaitUntil([&] { return client.Messages.size() > before; })) return {};
     return client.Messages.back();
   }
-
-  std::unique_ptr<TProducts> products;
-  std::unique_ptr<TMarketPrices> prices;
-  std::unique_ptr<THistoryServer> server;
 };
 
 TEST_F(HistoryServerTest, RepliesHonourSymbolAndPeriodAndTheBarRules) {
@@ -174,9 +164,7 @@ namespace {
 // The terminal's own chart-data link sends the request and gets one reply.
 TEST_F(HistoryServerTest, TheTerminalsChartLinkGetsOneReply) {
   TIPClientBase link;
-  link.Compress = true;
-  link.RemoteHost = "127.0.0.1";
-  link.RemotePort = server->Port();
+  AimAtServer(link);
   std::vector<std::string> replies;
   link.OnRecvData = [&](TIPClientBase*, const std::string&, int, const char* data, std::int32_t length) {
     replies.emplace_back(data, static_cast<std::size_t>(length));

@@ -15,6 +15,9 @@
 #include "TestSupport.h"
 
 using markettest::At;
+using markettest::HttpBodyOf;
+using markettest::HttpExchange;
+using markettest::HttpStatusOf;
 
 namespace {
 
@@ -71,28 +74,6 @@ std::vector<TFeedItem> ParseFeed(const std::string& xmlText, bool& wellFormed) {
   return items;
 }
 
-// A raw HTTP exchange on loopback: sends the bytes, returns everything up to the close.
-std::string Exchange(quint16 port, const std::string& request) {
-  QTcpSocket socket;
-  socket.connectToHost(QHostAddress::LocalHost, port);
-  if (!testsupport::WaitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; })) return {};
-  socket.write(request.data(), static_cast<qint64>(request.size()));
-  std::string reply;
-  testsupport::WaitUntil([&] {
-    reply += socket.readAll().toStdString();
-    return socket.state() == QAbstractSocket::UnconnectedState;
-  });
-  reply += socket.readAll().toStdString();
-  return reply;
-}
-
-int StatusOf(const std::string& reply) { return reply.size() > 12 ? std::stoi(reply.substr(9, 3)) : 0; }
-
-std::string BodyOf(const std::string& reply) {
-  const std::size_t end = reply.find("\r\n\r\n");
-  return end == std::string::npos ? std::string() : reply.substr(end + 4);
-}
-
 class HttpServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -106,7 +87,7 @@ class HttpServerTest : public ::testing::Test {
   }
 
   std::string Get(const std::string& path) {
-    return Exchange(server->Port(), "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    return HttpExchange(server->Port(), "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
   }
 
   std::unique_ptr<TProducts> products;
@@ -127,10 +108,10 @@ TEST_F(HttpServerTest, FeedsParseWithTitlesHtmlBodiesAndDates) {
   prices->SetPrice("EURUSD", 1.0925);
   for (const char* path : {kEnglishNewsPath, kChineseNewsPath}) {
     const std::string reply = Get(path);
-    ASSERT_EQ(StatusOf(reply), 200) << reply;
+    ASSERT_EQ(HttpStatusOf(reply), 200) << reply;
     EXPECT_NE(reply.find("Content-Type: application/rss+xml; charset=utf-8"), std::string::npos);
     bool wellFormed = false;
-    const std::vector<TFeedItem> items = ParseFeed(BodyOf(reply), wellFormed);
+    const std::vector<TFeedItem> items = ParseFeed(HttpBodyOf(reply), wellFormed);
     EXPECT_TRUE(wellFormed);
     ASSERT_EQ(items.size(), 4u) << path;
     std::int64_t previous = At(2024, 3, 6, 10, 15, 20) + 1;
@@ -144,7 +125,7 @@ TEST_F(HttpServerTest, FeedsParseWithTitlesHtmlBodiesAndDates) {
     EXPECT_TRUE(items[0].Title.contains("1.0925"));
   }
   bool wellFormed = false;
-  const auto chinese = ParseFeed(BodyOf(Get(kChineseNewsPath)), wellFormed);
+  const auto chinese = ParseFeed(HttpBodyOf(Get(kChineseNewsPath)), wellFormed);
   EXPECT_TRUE(chinese[0].Title.contains(QString::fromUtf8("最新报价")));
 }
 
@@ -155,19 +136,19 @@ TEST_F(HttpServerTest, PagesOfTheDistributionRecordAreServed) {
   ASSERT_TRUE(record.CustPayUrl.starts_with(base));
   for (const std::string& url : {record.UserRegUrl, record.SoftHelpUrl, record.CompHomepage}) {
     const std::string reply = Get(url.substr(base.size()));
-    EXPECT_EQ(StatusOf(reply), 200) << url;
+    EXPECT_EQ(HttpStatusOf(reply), 200) << url;
     EXPECT_NE(reply.find("text/html"), std::string::npos);
   }
   // The terminal puts the customer id in place of "%s"; it comes back escaped.
   std::string pay = record.CustPayUrl.substr(base.size());
   pay.replace(pay.find("%s"), 2, "%3Cb%3E81001");
   const std::string reply = Get(pay);
-  EXPECT_EQ(StatusOf(reply), 200);
+  EXPECT_EQ(HttpStatusOf(reply), 200);
   EXPECT_NE(reply.find("account &lt;b&gt;81001"), std::string::npos);
-  EXPECT_EQ(StatusOf(Get("/nothing/here")), 404);
-  const std::string head = Exchange(server->Port(), "HEAD /help HTTP/1.1\r\n\r\n");
-  EXPECT_EQ(StatusOf(head), 200);
-  EXPECT_TRUE(BodyOf(head).empty());
+  EXPECT_EQ(HttpStatusOf(Get("/nothing/here")), 404);
+  const std::string head = HttpExchange(server->Port(), "HEAD /help HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(HttpStatusOf(head), 200);
+  EXPECT_TRUE(HttpBodyOf(head).empty());
 }
 
 TEST_F(HttpServerTest, MalformedRequestsGetAnErrorAndTheServerServesOn) {
@@ -188,10 +169,10 @@ TEST_F(HttpServerTest, MalformedRequestsGetAnErrorAndTheServerServesOn) {
       {"DELETE /help HTTP/1.1\r\n\r\n", 405},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(StatusOf(Exchange(server->Port(), c.Request)), c.Status) << c.Request.substr(0, 60);
+    EXPECT_EQ(HttpStatusOf(HttpExchange(server->Port(), c.Request)), c.Status) << c.Request.substr(0, 60);
   }
   EXPECT_FALSE(prices->Paused());
-  EXPECT_EQ(StatusOf(Get("/help")), 200);
+  EXPECT_EQ(HttpStatusOf(Get("/help")), 200);
 }
 
 TEST_F(HttpServerTest, HalfOpenRequestsNeverLockOutRealOnes) {
@@ -205,29 +186,29 @@ TEST_F(HttpServerTest, HalfOpenRequestsNeverLockOutRealOnes) {
     slow.back()->flush();
   }
   testsupport::WaitUntil([] { return false; }, 100);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(StatusOf(Get("/help")), 200) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(HttpStatusOf(Get("/help")), 200) << i;
 }
 
 TEST_F(HttpServerTest, ScenarioCommandsTakeQueryAndFormParameters) {
-  std::string reply = Exchange(server->Port(), "POST /scenario/price?symbol=EURUSD&bid=1.2345 HTTP/1.1\r\n\r\n");
-  ASSERT_EQ(StatusOf(reply), 200) << reply;
-  EXPECT_EQ(BodyOf(reply), "EURUSD 1.2345 1.2347\n");
+  std::string reply = HttpExchange(server->Port(), "POST /scenario/price?symbol=EURUSD&bid=1.2345 HTTP/1.1\r\n\r\n");
+  ASSERT_EQ(HttpStatusOf(reply), 200) << reply;
+  EXPECT_EQ(HttpBodyOf(reply), "EURUSD 1.2345 1.2347\n");
   const std::string form = "symbol=XAUUSD&delta=%2D10.5";
-  reply = Exchange(server->Port(), "POST /scenario/move HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+  reply = HttpExchange(server->Port(), "POST /scenario/move HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
                                    "Content-Length: " + std::to_string(form.size()) + "\r\n\r\n" + form);
-  ASSERT_EQ(StatusOf(reply), 200) << reply;
+  ASSERT_EQ(HttpStatusOf(reply), 200) << reply;
   double bid = 0, ask = 0;
   prices->Price("EURUSD", bid, ask);
   EXPECT_DOUBLE_EQ(bid, 1.2345);
-  EXPECT_EQ(StatusOf(Exchange(server->Port(), "POST /scenario/price?symbol=EURUSD&bid=abc HTTP/1.1\r\n\r\n")), 422);
-  EXPECT_EQ(StatusOf(Exchange(server->Port(), "POST /scenario/explode HTTP/1.1\r\n\r\n")), 404);
+  EXPECT_EQ(HttpStatusOf(HttpExchange(server->Port(), "POST /scenario/price?symbol=EURUSD&bid=abc HTTP/1.1\r\n\r\n")), 422);
+  EXPECT_EQ(HttpStatusOf(HttpExchange(server->Port(), "POST /scenario/explode HTTP/1.1\r\n\r\n")), 404);
   // A request that stops half-way is answered by no one and closed after the time-out;
   // meanwhile other requests are served.
   QTcpSocket idle;
   idle.connectToHost(QHostAddress::LocalHost, server->Port());
   ASSERT_TRUE(testsupport::WaitUntil([&] { return idle.state() == QAbstractSocket::ConnectedState; }));
   idle.write("POST /scenario/pause HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc");
-  EXPECT_EQ(StatusOf(Get("/help")), 200);
+  EXPECT_EQ(HttpStatusOf(Get("/help")), 200);
   EXPECT_FALSE(prices->Paused());
 }
 

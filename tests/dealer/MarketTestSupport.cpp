@@ -46,6 +46,27 @@ void TFramedClient::SendRaw(const std::string& bytes) {
   socket_.flush();
 }
 
+std::string HttpExchange(quint16 port, const std::string& request) {
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress::LocalHost, port);
+  if (!testsupport::WaitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; })) return {};
+  socket.write(request.data(), static_cast<qint64>(request.size()));
+  std::string reply;
+  testsupport::WaitUntil([&] {
+    reply += socket.readAll().toStdString();
+    return socket.state() == QAbstractSocket::UnconnectedState;
+  });
+  reply += socket.readAll().toStdString();
+  return reply;
+}
+
+int HttpStatusOf(const std::string& reply) { return reply.size() > 12 ? std::stoi(reply.substr(9, 3)) : 0; }
+
+std::string HttpBodyOf(const std::string& reply) {
+  const std::size_t end = reply.find("\r\n\r\n");
+  return end == std::string::npos ? std::string() : reply.substr(end + 4);
+}
+
 std::uint32_t At(int year, unsigned month, unsigned day, int hour, int minute, int second) {
   const std::chrono::sys_days date{std::chrono::year{year} / month / day};
   return static_cast<std::uint32_t>(date.time_since_epoch().count() * 86400 + hour * 3600 + minute * 60 + second);

@@ -34,19 +34,9 @@ TDecoded Decode(const std::string& message) {
   return decoded;
 }
 
-class QuoteServerTest : public ::testing::Test {
+class QuoteServerTest : public markettest::TMarketServerTest<TQuoteServer> {
  protected:
-  void SetUp() override {
-    products = markettest::DemoProducts();
-    prices = std::make_unique<TMarketPrices>(*products, 11);
-    server = std::make_unique<TQuoteServer>(*prices);
-    std::string error;
-    ASSERT_TRUE(server->Listen(QHostAddress::LocalHost, 0, error)) << error;
-  }
-
-  std::unique_ptr<TProducts> products;
-  std::unique_ptr<TMarketPrices> prices;
-  std::unique_ptr<TQuoteServer> server;
+  QuoteServerTest() : TMarketServerTest(11) {}
 };
 
 TEST_F(QuoteServerTest, NewClientGetsEveryProductAtOnce) {
@@ -128,9 +118,7 @@ namespace {
 // The terminal's own quote link receives the feed.
 TEST_F(QuoteServerTest, TheTerminalsQuoteLinkDecodesTheFeed) {
   TIPClientX link;
-  link.Compress = true;
-  link.RemoteHost = "127.0.0.1";
-  link.RemotePort = server->Port();
+  AimAtServer(link);
   std::vector<std::uint16_t> codes;
   std::vector<TQuoteRecord> quotes;
   link.OnRecvDataX = [&](TIPClientX*, const std::string&, int, std::uint16_t code, const char* body, std::int32_t length) {

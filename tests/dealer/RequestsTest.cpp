@@ -2,6 +2,7 @@
 // queries, password change, registration, refresh and the probe.
 #include <gtest/gtest.h>
 
+#include "ConnectedTerminalTest.h"
 #include "DealerTestSupport.h"
 #include "TestSupport.h"
 #include "core/ToolsUtils.h"
@@ -28,17 +29,7 @@ bool ReadOne(const std::string& body, TCollectionItemEx& item) {
   return item.ReadObjectFromBuf(body.data(), body.size(), consumed);
 }
 
-class RequestsTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(terminal.Connect(dealer.Server->Port())); }
-  std::uint16_t Ask(std::uint16_t code, const std::string& body, std::string& response) {
-    std::uint16_t result = 0;
-    EXPECT_TRUE(terminal.Request(code, body, result, response));
-    return result;
-  }
-  TDealer dealer;
-  TTestTerminal terminal;
-};
+class RequestsTest : public TConnectedTerminalTest {};
 
 TEST_F(RequestsTest, LoginChecksAccountPasswordKindAndState) {
   const struct {

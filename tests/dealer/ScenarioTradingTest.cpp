@@ -4,6 +4,7 @@
 
 #include "DealerTestSupport.h"
 #include "HttpServer.h"
+#include "MarketTestSupport.h"
 #include "ScenarioControl.h"
 #include "ScenarioTrading.h"
 #include "TestSupport.h"
@@ -18,20 +19,10 @@ constexpr const char* kPassword = "demo123";
 
 // Posts a scenario command to the HTTP port; returns the status and the answer line.
 int PostCommand(quint16 port, const std::string& pathAndQuery, std::string& answer) {
-  QTcpSocket socket;
-  socket.connectToHost(QHostAddress::LocalHost, port);
-  if (!testsupport::WaitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; })) return 0;
-  const std::string request = "POST " + pathAndQuery + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-  socket.write(request.data(), static_cast<qint64>(request.size()));
-  std::string reply;
-  testsupport::WaitUntil([&] {
-    reply += socket.readAll().toStdString();
-    return socket.state() == QAbstractSocket::UnconnectedState;
-  });
-  reply += socket.readAll().toStdString();
-  const std::size_t body = reply.find("\r\n\r\n");
-  answer = body == std::string::npos ? std::string() : reply.substr(body + 4);
-  return reply.size() > 12 ? std::stoi(reply.substr(9, 3)) : 0;
+  const std::string reply =
+      markettest::HttpExchange(port, "POST " + pathAndQuery + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  answer = markettest::HttpBodyOf(reply);
+  return markettest::HttpStatusOf(reply);
 }
 
 class ScenarioTradingTest : public ::testing::Test {

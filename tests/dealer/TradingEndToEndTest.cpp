@@ -34,12 +34,7 @@ class TDialog : public TOrderResultReceiver {
   std::vector<TOrderResult> Results;
 };
 
-// Started before the trading objects and stopped after them.
-struct TDealerSide {
-  dealertest::TDealerHost dealer;
-};
-
-class TradingEndToEndTest : public ::testing::Test, protected TDealerSide, protected TTradingRig {
+class TradingEndToEndTest : public ::testing::Test, protected dealertest::TDealerSide, protected TTradingRig {
  protected:
   TradingEndToEndTest() {
     config.Trade_Port = dealer.TradePort();
@@ -50,22 +45,6 @@ class TradingEndToEndTest : public ::testing::Test, protected TDealerSide, prote
     }
   }
 
-  // A market buy of one lot of EURUSD for the logged-in practice account.
-  TCustBillItem MarketBuy() const {
-    TCustBillItem order;
-    order.CustId = kPractice;
-    order.Symbol = "EURUSD";
-    order.itype = kSideBuy;
-    order.stype = "MO";
-    order.Qty = 1;
-    order.UnitSize = customer.UnitSize;
-    order.Amount = customer.UnitSize;
-    order.Leverage = customer.Leverage;
-    order.State = kBillStateOpen;
-    return order;
-  }
-
-  TCompanyItem topCompany;
   std::map<std::string, int> raised;
 };
 
@@ -103,7 +82,7 @@ TEST_F(TradingEndToEndTest, LogInLoadTradeAndClose) {
 
   TDialog dialog;
   const TActiveDialogScope dialogScope(trading, dialog);
-  const TCustBillItem order = MarketBuy();
+  const TCustBillItem order = MarketOrderOf(customer, "EURUSD", kSideBuy, 1);
   ASSERT_TRUE(trading.PostNewOrder(order, text)) << text;
   ASSERT_TRUE(WaitUntil([&] { return dialog.Results.size() == 1 && openBills.Count() == 1; }));
   const TOrderResult opened = dialog.Results[0];
@@ -132,14 +111,8 @@ TEST_F(TradingEndToEndTest, LogInLoadTradeAndClose) {
 class DealerPushTest : public TradingEndToEndTest {
  protected:
   void SetUp() override {
-    customer.CustId = kPractice;
-    customer.password = PasswordCredential(kPracticePassword);
-    trading.SetActive(true);
-    std::int32_t error = -1;
-    ASSERT_TRUE(trading.Login(error)) << error;
     std::string text;
-    ASSERT_TRUE(trading.GetCustomer(kPractice, text)) << text;
-    ASSERT_TRUE(trading.GetCompany(customer.CompId, company, text)) << text;
+    ASSERT_TRUE(LogIn(kPractice, kPracticePassword, text)) << text;
     trading.OnCompanyChanged = [this](TClientTrading*) { ++raised["company"]; };
   }
 };
@@ -161,7 +134,7 @@ TEST_F(DealerPushTest, ACompanyChangeReachesTheTerminalOfThatCompany) {
 
 TEST_F(DealerPushTest, AHistoryCorrectionReplacesTheTerminalsHistory) {
   // A trade closed on the dealer; the terminal's list holds a row the dealer does not know.
-  const TCustBillItem order = MarketBuy();
+  const TCustBillItem order = MarketOrderOf(customer, "EURUSD", kSideBuy, 1);
   std::string text;
   ASSERT_TRUE(trading.PostNewOrder(order, text)) << text;
   ASSERT_TRUE(WaitUntil([&] { return openBills.Count() == 1; }));

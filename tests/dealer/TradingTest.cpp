@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ConnectedTerminalTest.h"
 #include "DealerTestSupport.h"
 #include "TestSupport.h"
 #include "core/ToolsUtils.h"
@@ -20,10 +21,11 @@ void ReadList(const std::string& body, Collection& target) {
   ASSERT_TRUE(target.ReadFromBuf(body.data(), body.size(), true, false));
 }
 
-class TradingTest : public ::testing::Test {
+class TradingTest : public TConnectedTerminalTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(terminal.Connect(dealer.Server->Port()));
+    TConnectedTerminalTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(terminal.Login(kCust, "demo123", 0), 103);
   }
 
@@ -71,14 +73,6 @@ class TradingTest : public ::testing::Test {
     order.RefBillId = position;
     return order;
   }
-  std::uint16_t Ask(std::uint16_t code, const std::string& body, std::string& response) {
-    std::uint16_t result = 0;
-    EXPECT_TRUE(terminal.Request(code, body, result, response));
-    return result;
-  }
-
-  TDealer dealer;
-  TTestTerminal terminal;
 };
 
 TEST_F(TradingTest, MarketOrdersFillAtTheAskForBuysAndTheBidForSells) {

@@ -16,9 +16,8 @@ std::string Le32(std::uint32_t value) {
   return bytes;
 }
 
-class RawDataTest : public TFormulaTest {
+class RawDataTest : public TFormulaTest, protected testsupport::TTempFolder {
  protected:
-  std::string Path(const char* name) const { return dir_.filePath(name).toStdString(); }
   // A valid file: source "X:C", one series "close" with the values, reference 1.25.
   static std::string ValidFile(const std::string& name = "close") {
     TRawData data;
@@ -36,9 +35,6 @@ class RawDataTest : public TFormulaTest {
     Feed(Gs, FlatBars({7, 8}));
     ASSERT_TRUE(Gs.Compile("Y:C*2"));
   }
-
- private:
-  QTemporaryDir dir_;
 };
 
 TEST_F(RawDataTest, RoundTripReproducesTheCalculation) {

@@ -11,14 +11,8 @@ namespace {
 
 const std::string kTool = std::string(VORANT_BIN_DIR) + "/vorant-formula";
 
-class FormulaUserToolTest : public ::testing::Test {
+class FormulaUserToolTest : public ::testing::Test, protected testsupport::TTempFolder {
  protected:
-  std::string Write(const char* name, const std::string& bytes) {
-    const std::string path = dir_.filePath(name).toStdString();
-    testsupport::WriteFileBytes(path, bytes);
-    return path;
-  }
-  std::string Path(const char* name) const { return dir_.filePath(name).toStdString(); }
   // Forty day bars rising and falling in waves.
   std::string Bars() {
     std::string csv = "date,time,open,high,low,close\n";
@@ -30,9 +24,6 @@ class FormulaUserToolTest : public ::testing::Test {
     }
     return Write("bars.csv", csv);
   }
-
- private:
-  QTemporaryDir dir_;
 };
 
 TEST_F(FormulaUserToolTest, HelpListsEveryCommandWithItsOptions) {

@@ -25,14 +25,8 @@ testsupport::TProcessResult RunTool(std::vector<std::string> args, const std::st
   return testsupport::RunExecutable(kTool, args, input);
 }
 
-class FormulaRunToolTest : public ::testing::Test {
+class FormulaRunToolTest : public ::testing::Test, protected testsupport::TTempFolder {
  protected:
-  std::string Write(const char* name, const std::string& bytes) {
-    const std::string path = dir_.filePath(name).toStdString();
-    testsupport::WriteFileBytes(path, bytes);
-    return path;
-  }
-  std::string Path(const char* name) const { return dir_.filePath(name).toStdString(); }
   // The table the evaluator itself gives for the program on the bars above.
   static std::string ExpectedTable(const std::string& program) {
     TGS gs;
@@ -44,9 +38,6 @@ class FormulaRunToolTest : public ::testing::Test {
     gs.Compile(program);
     return gs.ExportText("\n");
   }
-
- private:
-  QTemporaryDir dir_;
 };
 
 TEST_F(FormulaRunToolTest, RunsAFileOrStandardInputOverTheBars) {

@@ -38,19 +38,6 @@ TDialogRig::TDialogRig() {
   customer.Leverage = 100;
   customer.DefaultQty = 1;
   company.CompId = "C1";
-  context.Resources = &resources;
-  context.Customer = &customer;
-  context.SysParams = &sysParams;
-  context.Company = &company;
-  context.CompParams = &compParams;
-  context.Products = &products;
-  context.OpenBills = &openBills;
-  context.PendBills = &pendBills;
-  context.Historys = &historys;
-  context.Mails = &mails;
-  context.Ticks = &ticks;
-  context.Trading = &trading;
-  context.Config = &config;
 }
 
 std::string TDialogRig::GbkText(const std::string& gbk) { return GbkToUtf8(gbk); }
@@ -87,21 +74,7 @@ bool TDealerDialogRig::LogIn(std::string& error) {
   ticks.RemoveObserver(&products);
   products.Clear();
   ticks.Clear();
-  customer.CustId = kPractice;
-  customer.password = PasswordCredential(kPracticePassword);
-  trading.SetActive(true);
-  std::int32_t code = 0;
-  if (!trading.Login(code)) {
-    error = "login refused, code " + std::to_string(code);
-    return false;
-  }
-  TCompanyItem top;
-  const bool loaded = trading.GetSysParams(error) && trading.GetCompany(kTopCompanyId, top, error) &&
-                      trading.GetCustomer(kPractice, error) && trading.GetCompany(customer.CompId, company, error) &&
-                      trading.GetProducts(error) && trading.GetCompParams(customer.CompId, error) &&
-                      trading.QueryBillsByState(kPractice, kBillStateOpen, error) &&
-                      trading.QueryBillsByState(kPractice, kBillStatePending, error);
-  if (!loaded) return false;
+  if (!TTradingRig::LogIn(kPractice, kPracticePassword, error)) return false;
   ticks.AddObserver(&products);
   // The dealer's current prices, as the feed would bring them.
   for (int i = 0; i < products.Count(); ++i) {

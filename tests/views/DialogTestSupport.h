@@ -9,7 +9,6 @@
 
 #include "DealerHost.h"
 #include "TradingRig.h"
-#include "net/UTerminalContext.h"
 #include "views/UBaseDlgEx.h"
 #include "views/UMessageBoxes.h"
 
@@ -25,7 +24,6 @@ struct TDialogRig : TTradingRig {
   TCustBillItem& AddBill(TCustBills& list, const std::string& billId, const std::string& symbol, int side,
                          const std::string& stype, double openPrice, int qty);
 
-  TTerminalContext context;
   // Every message box, answered by Answer.
   std::vector<std::string> Boxes;  // UTF-8
   bool Answer = true;
@@ -37,12 +35,7 @@ struct TDialogRig : TTradingRig {
   static std::string GbkText(const std::string& gbk);
 };
 
-// Started before the trading objects and stopped after them.
-struct TDealerSide {
-  dealertest::TDealerHost dealer;
-};
-
-struct TDealerDialogRig : TDealerSide, TDialogRig {
+struct TDealerDialogRig : dealertest::TDealerSide, TDialogRig {
   TDealerDialogRig();
   // Logs the demo account in and loads it as the start-up does; false with the reason.
   bool LogIn(std::string& error);

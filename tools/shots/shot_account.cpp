@@ -44,14 +44,10 @@ namespace {
 
 constexpr const char* kProgram = "shot_account";
 
-// The demo account with the context the windows take.
+// The demo account with the distribution record in the context the windows take.
 struct TDemoTerminal : TDemoAccount {
-  TDemoTerminal() {
-    context = {&distribution, &config, &resources, &customer, &sysParams, &topCompany, &company, &compParams,
-               &products, &openBills, &pendBills, &historys, &mails, &ticks, &trading};
-  }
+  TDemoTerminal() { context.Distribution = &distribution; }
   TSoftDistribution distribution;
-  TTerminalContext context;
 };
 
 // Opens positions and closes some, so that the statement has closed trades and open positions.
@@ -67,7 +63,8 @@ void Trade(TDemoTerminal& t) {
   for (const auto& trade : trades) {
     if (!t.products.ProductBySymbol(trade.Symbol)) continue;
     const int before = t.openBills.Count();
-    if (!t.trading.PostNewOrder(Order(t, trade.Symbol, trade.Side, trade.Lots), text)) ShotFail(kProgram, text);
+    const TCustBillItem order = MarketOrderOf(t.customer, trade.Symbol, trade.Side, trade.Lots);
+    if (!t.trading.PostNewOrder(order, text)) ShotFail(kProgram, text);
     WaitFor([&] { return t.openBills.Count() > before; }, 3000);
     if (!trade.Close || t.openBills.Count() == before) continue;
     TCustBillItem closing = *t.openBills.Items(t.openBills.Count() - 1);

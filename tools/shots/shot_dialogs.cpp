@@ -28,25 +28,6 @@ class TShotNewOrderDlg : public TfrmOrderNewDlgEx {
   using TfrmOrderDlgEx::ShowWaiting;
 };
 
-TTerminalContext ContextOf(TDemoAccount& a) {
-  TTerminalContext context;
-  context.Config = &a.config;
-  context.Resources = &a.resources;
-  context.Customer = &a.customer;
-  context.SysParams = &a.sysParams;
-  context.TopCompany = &a.topCompany;
-  context.Company = &a.company;
-  context.CompParams = &a.compParams;
-  context.Products = &a.products;
-  context.OpenBills = &a.openBills;
-  context.PendBills = &a.pendBills;
-  context.Historys = &a.historys;
-  context.Mails = &a.mails;
-  context.Ticks = &a.ticks;
-  context.Trading = &a.trading;
-  return context;
-}
-
 bool OnPage(const TfrmOrderDlgEx& dialog, const char* page) {
   return dialog.CurrentPage()->objectName() == QString::fromLatin1(page);
 }
@@ -101,7 +82,7 @@ void ShootNewOrder(TShotSession& session, TTerminalContext& context) {
 void ShootPendingOrder(TShotSession& session, TDemoAccount& a, TTerminalContext& context) {
   const TProductItem* eurusd = a.products.ProductBySymbol("EURUSD");
   if (!eurusd) return;
-  TCustBillItem pending = Order(a, "EURUSD", kSideBuy, 2);
+  TCustBillItem pending = MarketOrderOf(a.customer, "EURUSD", kSideBuy, 2);
   pending.stype = "EL";
   pending.State = kBillStatePending;
   pending.OpenPrice = RoundTo(eurusd->Ask - 0.0050, -4);
@@ -121,7 +102,7 @@ void ShootPendingOrder(TShotSession& session, TDemoAccount& a, TTerminalContext&
 void ShootCloseOrder(TShotSession& session, TDemoAccount& a, TTerminalContext& context) {
   std::string text;
   const int before = a.openBills.Count();
-  if (!a.trading.PostNewOrder(Order(a, "EURUSD", kSideBuy, 3), text) ||
+  if (!a.trading.PostNewOrder(MarketOrderOf(a.customer, "EURUSD", kSideBuy, 3), text) ||
       !WaitFor([&] { return a.openBills.Count() > before; }, 3000)) {
     ShotFail(kProgram, "no position: " + text);
     return;
@@ -164,7 +145,7 @@ int main(int argc, char** argv) {
   account.ticks.Port = session.Dealer().Quote;
   account.ticks.SetActive(true);
   WaitFor([&] { return account.products.LastQuoteTime != 0; }, 3000);
-  TTerminalContext context = ContextOf(account);
+  TTerminalContext& context = account.context;
 
   ShootNewOrder(session, context);
   ShootPendingOrder(session, account, context);

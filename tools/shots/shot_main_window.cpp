@@ -16,6 +16,7 @@
 
 #include "DistributionWriter.h"
 #include "ShotSupport.h"
+#include "TradingRig.h"
 #include "app/UAppDM.h"
 #include "app/UStartup.h"
 #include "app/UExplorerChartArea.h"
@@ -78,16 +79,7 @@ bool LogIn(TAppDM& dm, const std::string& user, const std::string& password) {
 // Market orders of the logged-in account, so that the grids have rows.
 void OpenPositions(TAppDM& dm, std::initializer_list<std::pair<const char*, int>> orders) {
   for (const auto& [symbol, side] : orders) {
-    TCustBillItem order;
-    order.CustId = dm.Customer->CustId;
-    order.Symbol = symbol;
-    order.itype = side;
-    order.stype = "MO";
-    order.Qty = 1;
-    order.UnitSize = dm.Customer->UnitSize;
-    order.Amount = dm.Customer->UnitSize;
-    order.Leverage = dm.Customer->Leverage;
-    order.State = kBillStateOpen;
+    const TCustBillItem order = MarketOrderOf(*dm.Customer, symbol, side, 1);
     std::string error;
     const int before = dm.OpenBills->Count();
     if (!dm.Trading->PostNewOrder(order, error)) Fail(error);

@@ -43,13 +43,13 @@ void Trade(TDemoAccount& a) {
   for (const auto& p : positions) {
     const int before = a.openBills.Count();
     if (a.products.ProductBySymbol(p.Symbol) == nullptr) continue;
-    if (!a.trading.PostNewOrder(Order(a, p.Symbol, p.Side, p.Lots), text)) Fail(text);
+    if (!a.trading.PostNewOrder(MarketOrderOf(a.customer, p.Symbol, p.Side, p.Lots), text)) Fail(text);
     WaitFor([&] { return a.openBills.Count() > before; }, 3000);
   }
   for (const char* stype : {"EL", "ES"}) {
     TProductItem* product = a.products.ProductBySymbol("EURUSD");
     if (product == nullptr) break;
-    TCustBillItem pending = Order(a, "EURUSD", kSideBuy, 1);
+    TCustBillItem pending = MarketOrderOf(a.customer, "EURUSD", kSideBuy, 1);
     pending.stype = stype;
     pending.State = kBillStatePending;
     pending.OpenPrice = RoundTo(product->Ask + (stype[1] == 'L' ? -0.0050 : 0.0050), -4);

@@ -1,5 +1,6 @@
 #include "app/UConnectionHealth.h"
 
+#include "chart/UfrmStockChart.h"
 #include "core/UGbk.h"
 #include "model/USYSResources.h"
 #include "views/UViewColors.h"
@@ -19,6 +20,9 @@ TStateText TextOf(TLinkState state) {
     case TLinkState::Reconnecting: return {"LinkReconnecting", "正在重新连接"};
     case TLinkState::ReLoggingIn: return {"LinkReLoggingIn", "正在重新登录"};
     case TLinkState::LoggedOut: return {"LinkLoggedOut", "已登出"};
+    case TLinkState::Connecting: return {"LinkConnecting", "正在连接"};
+    case TLinkState::Unreachable: return {"LinkUnreachable", "连接失败"};
+    case TLinkState::NoAnswer: return {"LinkNoAnswer", "服务器无应答"};
   }
   return {"LinkNotStarted", "未连接"};
 }
@@ -87,7 +91,22 @@ QColor TConnectionHealth::StateColor(TLinkState state) {
     case TLinkState::Connected: return ColorFromTColor(kColorGreen);
     case TLinkState::NotStarted: return ColorFromTColor(kColorGray);
     case TLinkState::Dropped:
-    case TLinkState::LoggedOut: return ColorFromTColor(kColorRed);
+    case TLinkState::LoggedOut:
+    case TLinkState::Unreachable:
+    case TLinkState::NoAnswer: return ColorFromTColor(kColorRed);
     default: return ColorFromTColor(0x0080FF);  // orange while trying
   }
+}
+
+TLinkState TConnectionHealth::FromChartLink(TChartLinkState state) {
+  switch (state) {
+    case TChartLinkState::NotStarted: return TLinkState::NotStarted;
+    case TChartLinkState::Connecting: return TLinkState::Connecting;
+    case TChartLinkState::Connected: return TLinkState::Connected;
+    case TChartLinkState::Dropped: return TLinkState::Dropped;
+    case TChartLinkState::Reconnecting: return TLinkState::Reconnecting;
+    case TChartLinkState::Unreachable: return TLinkState::Unreachable;
+    case TChartLinkState::Silent: return TLinkState::NoAnswer;
+  }
+  return TLinkState::NotStarted;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class TSYSResources;
+enum class TChartLinkState;
 
 enum class TLinkState {
   NotStarted,    // not connected yet (quotes before the first idle tick, a chart link without charts)
@@ -15,6 +16,9 @@ enum class TLinkState {
   Reconnecting,  // an attempt is under way
   ReLoggingIn,   // trading only: connected again, the login follows
   LoggedOut,     // trading only: the login after a reconnect was refused
+  Connecting,    // chart data: the first connect of a request
+  Unreachable,   // chart data: a request found no server
+  NoAnswer,      // chart data: connected, but the server did not answer
 };
 
 enum class TLinkKind { Trade = 0, Quote = 1, Chart = 2 };
@@ -36,6 +40,8 @@ class TConnectionHealth {
   QString BannerText(TSYSResources* resources) const;
   QString LinkText(TSYSResources* resources, TLinkKind link) const;
   static QColor StateColor(TLinkState state);
+  // The chart area's link state as the status line shows it.
+  static TLinkState FromChartLink(TChartLinkState state);
 
  private:
   TLinkState states_[3] = {TLinkState::Connected, TLinkState::NotStarted, TLinkState::NotStarted};

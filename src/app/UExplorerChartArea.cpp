@@ -59,6 +59,9 @@ TExplorerChartArea::TExplorerChartArea(TAppDM& dm, TTerminalContext& context, QM
   manager_->OnChartProblem = [this](TfrmStockChart* frame) {
     if (frame == manager_->ActiveChart()) ShowProblem();
   };
+  manager_->OnChartLinkState = [this](TfrmStockChart* frame) {
+    if (frame == manager_->ActiveChart()) ShowLinkState();
+  };
   manager_->OnChartActiveEvent = [this](const std::string&, int) { ActiveChanged(); };
   // A long hint is cut at the quick-trade panels; it never widens the window.
   parts_.lblChartKHint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -73,20 +76,25 @@ TExplorerChartArea::TExplorerChartArea(TAppDM& dm, TTerminalContext& context, QM
 
 void TExplorerChartArea::ActiveChanged() {
   ShowProblem();
+  ShowLinkState();
   // The checked period is the active chart's.
   if (const TfrmStockChart* frame = manager_->ActiveChart(); frame && !frame->Symbol().empty())
     for (QAction* action : periods_->actions()) action->setChecked(action->data().toInt() == frame->Period());
 }
 
-void TExplorerChartArea::ShowProblem() {
+QString TExplorerChartArea::ProblemText() const {
   const TfrmStockChart* frame = manager_->ActiveChart();
-  if (frame && !frame->Problem().empty()) {
-    parts_.lblChartKHint->setText(QString::fromStdString(frame->Problem()));
-  } else if (!manager_->Library().LastError.empty()) {
-    parts_.lblChartKHint->setText(QStringLiteral("Chart.ind: ") + QString::fromStdString(manager_->Library().LastError));
-  } else {
-    parts_.lblChartKHint->clear();
-  }
+  if (const std::string problem = frame ? frame->Problem() : std::string(); !problem.empty())
+    return GbkToQString(problem);
+  if (!manager_->Library().LastError.empty())
+    return QStringLiteral("Chart.ind: ") + GbkToQString(manager_->Library().LastError);
+  return {};
+}
+
+void TExplorerChartArea::ShowProblem() { parts_.lblChartKHint->setText(ProblemText()); }
+
+void TExplorerChartArea::ShowLinkState() {
+  if (OnLinkState) OnLinkState(manager_->LinkState());
 }
 
 TExplorerChartArea::~TExplorerChartArea() {
@@ -95,6 +103,7 @@ TExplorerChartArea::~TExplorerChartArea() {
   manager_->OnSymbolTrade = nullptr;
   manager_->OnSymbolShowKLineEvent = nullptr;
   manager_->OnChartProblem = nullptr;
+  manager_->OnChartLinkState = nullptr;
   manager_->OnChartActiveEvent = nullptr;
 }
 
@@ -270,10 +279,11 @@ void TExplorerChartArea::ShowPrices(double bid, double ask, int digits) {
 void TExplorerChartArea::ShowBarInfo(double open, double high, double low, double close, const QDateTime& dt) {
   const int digits = ActiveDigits();
   auto price = [digits](double value) { return QString::fromStdString(FormatPrice(digits, false, "", value)); };
+  const QString text = ExplorerText(context_.Resources, "ChartBarHint", "开: %1     高: %2     低: %3     收: %4     时间: %5")
+                           .arg(price(open), price(high), price(low), price(close),
+                                dt.toString(QStringLiteral("yyyy.MM.dd hh:mm")));
   // The label stretches in the bar's layout, so the quick-trade panels always stay right of it.
-  parts_.lblChartKHint->setText(ExplorerText(context_.Resources, "ChartBarHint", "开: %1     高: %2     低: %3     收: %4     时间: %5")
-                                    .arg(price(open), price(high), price(low), price(close),
-                                         dt.toString(QStringLiteral("yyyy.MM.dd hh:mm"))));
+  if (ProblemText().isEmpty()) parts_.lblChartKHint->setText(text);
 }
 
 int TExplorerChartArea::ActiveDigits() const {

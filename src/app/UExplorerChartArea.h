@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "chart/UfrmStockChart.h"
+
 class QAction;
 class QActionGroup;
 class TAppDM;
@@ -42,6 +44,8 @@ class TExplorerChartArea {
   std::function<void(const std::string& symbol)> OnNewOrder;
   // The symbol "图表" opens a chart for (the quote list's selection).
   std::function<std::string()> SelectedSymbol;
+  // The chart-data link's state for the status line: the active chart's, on every change.
+  std::function<void(TChartLinkState state)> OnLinkState;
   // Texts of the quick-trade panels (GBK), known from the window's first idle tick.
   std::string SellText, BuyText;
 
@@ -58,14 +62,19 @@ class TExplorerChartArea {
   // Every quote: to the charts, then to the quick-trade buttons when it is the active chart's.
   void TakeQuote(const TQuoteRecord& quote);
   void FollowQuote(const TQuoteRecord& quote);
+  // The bar under the mouse in the hint line, unless the line shows why the chart is short
+  // of something: that reason stays while it stands.
   void ShowBarInfo(double open, double high, double low, double close, const QDateTime& dt);
 
  private:
   void CreateActions(QMainWindow& window);
   void ShowPrices(double bid, double ask, int digits);
   int ActiveDigits() const;
-  // The reason the active chart lacks bars or drawings, or the library's, in the hint line.
+  // The reason the active chart lacks bars, drawings or indicators, or the library's, or "".
+  QString ProblemText() const;
+  // That reason in the hint line (cleared without one).
   void ShowProblem();
+  void ShowLinkState();
   void ActiveChanged();
   bool RestoreWorkspace();
   TProductItem* ChartProduct(const std::string& symbol) const;

@@ -117,6 +117,9 @@ TfrmExplorer::TfrmExplorer(TAppDM& dm, QWidget* parent) : QMainWindow(parent), d
       dm_, context_, *this, TExplorerChartParts{pnChart_, pnSell_, pnBuy_, btnSell_, btnBuy_, lblChartKHint_});
   chartArea_->OnNewOrder = [this](const std::string& symbol) { ShowNewOrderDialog(symbol, false); };
   chartArea_->SelectedSymbol = [this] { return selectedSymbol_; };
+  chartArea_->OnLinkState = [this](TChartLinkState state) {
+    health_.SetState(TLinkKind::Chart, TConnectionHealth::FromChartLink(state));
+  };
   rateGrid_->OnSymbolNewChart = [this](QObject*, const std::string& symbol) { chartArea_->OpenSymbolChart(symbol); };
   pmRate_->addAction(chartArea_->ChartAction());
   // The chart area of the window is created here, between the views and the broadcast window.

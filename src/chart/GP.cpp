@@ -159,7 +159,7 @@ void TGP::SetSeries(const std::string& name, const double* values, int count, bo
     data.SetSeries(name, values, count);
   if (!refresh) return;
   if (leftBar_ == 0) leftBar_ = BarCount() + 1;
-  RunShownPanes();
+  runPending_ = true;
   update();
 }
 
@@ -167,7 +167,9 @@ void TGP::UpdateSeriesValue(const std::string& name, bool append, double value, 
   panes_[0]->Formula().AddValue(name, append, value);
   if (!refresh) return;
   leftBar_ = BarCount() + 1;
-  RunShownPanes();
+  // The panes compute once per paint, not once per quote: a chart on screen follows a busy
+  // feed at the display rate, and a chart in a hidden tab computes when it is shown again.
+  runPending_ = true;
   update();
 }
 
@@ -383,6 +385,10 @@ void TGP::Render() {
     return;
   }
   if (!heightsSet_ || layoutHeight_ != h) ScaleHeights(layoutHeight_, h);
+  if (runPending_) {
+    runPending_ = false;
+    RunShownPanes();
+  }
   if (backBuffer_.size() != QSize(w, h)) backBuffer_ = QImage(w, h, QImage::Format_RGB32);
   backBuffer_.fill(ColorFromTColor(color_));
 

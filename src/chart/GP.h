@@ -24,6 +24,7 @@
 
 class QMenu;
 class QAction;
+class TIndicator;
 class TIndicators;
 class TChartDataContainer;
 struct TChartData;
@@ -66,7 +67,8 @@ class TGP : public QWidget {
   // Empties the panes' programs and input series (the template and drawings stay).
   void ResetChart();
   // One complete input series ("date", "time", "open", "high", "low", "close"); with refresh
-  // the view goes to the newest bars, every shown pane re-runs and the control repaints.
+  // the view goes to the newest bars and the control repaints, every shown pane running again
+  // before that paint.
   void SetSeries(const std::string& name, const double* values, int count, bool refresh);
   // Appends a value to an input series or replaces its last one.
   void UpdateSeriesValue(const std::string& name, bool append, double value, bool refresh);
@@ -155,6 +157,8 @@ class TGP : public QWidget {
   // Messages of the panes' programs (compile and run errors, 8-bit). Unbound, they are shown
   // in a message box after the paint that produced them.
   std::function<void(TGP* sender, const std::string& message)> OnMessage;
+  // After every rebuild of the indicators (IndicatorProblem() may have changed).
+  std::function<void(TGP* sender)> OnIndicatorsRebuilt;
 
   // ---- Indicator template and menu.
   // Upper-case indicator names in display order; survives ResetChart.
@@ -167,8 +171,11 @@ class TGP : public QWidget {
   bool AddChartIndicator(const std::string& name, bool refresh);
   // Adds every name of a template file ("chartind.dat"; "MA" when it has none) and rebuilds.
   void LoadTemplateFile(const std::string& path);
-  // Compiles the template into the panes.
+  // Compiles the template into the panes. An indicator that does not compile or stops leaves
+  // the others and the bars in place.
   void RebuildIndicators();
+  // The indicators of the template that fail, each named with its reason (8-bit), or "".
+  std::string IndicatorProblem() const;
   // The object-list dialog on the template; rebuilds when it changed something.
   bool EditChartIndicators();
   // Writes the template to a file (default: "chartind.dat" in the program folder).
@@ -255,6 +262,8 @@ class TGP : public QWidget {
   // Menu (GPMenu.cpp).
   void BuildMenu();
   void BuildIndicatorMenus();
+  // The price pane's indicators as one program, without those that fail alone.
+  void CompileOverlay(const std::vector<const TIndicator*>& indicators);
   void MenuCommand(const QString& caption);
 
   std::array<std::unique_ptr<TChartPane>, kPaneCount> panes_;
@@ -309,9 +318,13 @@ class TGP : public QWidget {
   TIndicators* library_ = nullptr;
   std::unique_ptr<QMenu> menu_;
   std::vector<QMenu*> indicatorMenus_;
+  // Price-pane indicators left out of the last rebuild, with their reasons.
+  std::vector<std::string> templateFaults_;
 
   QImage backBuffer_;
   QImage paneImage_;
   bool messageQueued_ = false;
+  // The input series changed since the panes last ran: they run before the next paint.
+  bool runPending_ = false;
   std::vector<std::string> messages_;
 };

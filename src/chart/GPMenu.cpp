@@ -122,18 +122,79 @@ void TGP::RebuildIndicators() {
   }
   // Pane 9 is the last: indicators beyond it are not shown.
   SetTechWindows(std::min(1 + ownPanes, kPaneCount));
-  std::string overlay;
+  templateFaults_.clear();
+  std::vector<const TIndicator*> overlay;
   int pane = 1;
   for (const TIndicator* indicator : found) {
-    if (indicator->MainWin)
-      overlay += indicator->ToProgramText();
-    else if (pane < kPaneCount)
+    if (indicator->MainWin) {
+      overlay.push_back(indicator);
+    } else if (pane < kPaneCount) {
+      // A program that fails leaves its pane empty rather than showing the one before.
+      Pane(pane).Formula().Reset();
+      Pane(pane).Label = UpperCase(indicator->SName);
       Pane(pane++).Compile(indicator->ToProgramText());
+    }
   }
-  for (; pane < kPaneCount; ++pane) Pane(pane).Formula().Reset();
-  Pane(0).Formula().Reset();
-  if (!overlay.empty()) Pane(0).Compile(overlay);
+  for (; pane < kPaneCount; ++pane) {
+    Pane(pane).Formula().Reset();
+    Pane(pane).Label.clear();
+  }
+  CompileOverlay(overlay);
+  // Every shown pane has just run over the current bars.
+  runPending_ = false;
   update();
+  if (OnIndicatorsRebuilt) OnIndicatorsRebuilt(this);
+}
+
+void TGP::CompileOverlay(const std::vector<const TIndicator*>& indicators) {
+  TChartPane& main = Pane(0);
+  auto compile = [&main](const std::vector<const TIndicator*>& list) {
+    std::string text, label;
+    for (const TIndicator* indicator : list) {
+      text += indicator->ToProgramText();
+      if (!label.empty()) label += ',';
+      label += UpperCase(indicator->SName);
+    }
+    main.Formula().Reset();
+    main.ForgetReports();
+    main.Label = label;
+    if (!text.empty()) main.Compile(text);
+  };
+  compile(indicators);
+  if (indicators.size() < 2 || main.Fault().empty()) return;
+  // The price pane runs one program made of all its indicators: one that fails must not take
+  // the others with it. Each is tried alone over the same bars; the failing ones are left out.
+  std::vector<const TIndicator*> sound;
+  for (const TIndicator* indicator : indicators) {
+    TChartPane probe(&main);
+    if (probe.Compile(indicator->ToProgramText()) && probe.Fault().empty())
+      sound.push_back(indicator);
+    else
+      templateFaults_.push_back(UpperCase(indicator->SName) + ": " + probe.Fault());
+  }
+  if (sound.size() == indicators.size()) {
+    // Each runs alone: they fail only together, and the pane names them all.
+    templateFaults_.clear();
+    return;
+  }
+  compile(sound);
+}
+
+std::string TGP::IndicatorProblem() const {
+  std::string problem;
+  auto add = [&problem](const std::string& part) {
+    std::string line = part;
+    for (char& c : line)
+      if (c == '\r' || c == '\n') c = ' ';
+    if (!problem.empty()) problem += "; ";
+    problem += Trim(line);
+  };
+  for (const std::string& fault : templateFaults_) add(fault);
+  for (int i = 0; i < techWindows_; ++i) {
+    const TChartPane& pane = Pane(i);
+    if (!pane.Fault().empty()) add((pane.Label.empty() ? std::string() : pane.Label + ": ") + pane.Fault());
+  }
+  return problem;
 }
 
 bool TGP::EditChartIndicators() {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chart/UPanePainter.h"
+#include "core/UGbk.h"
 
 TChartPane::TChartPane(TChartPane* parent)
     : formula_(std::make_unique<TGS>(parent ? parent->formula_.get() : nullptr)) {
@@ -25,21 +26,24 @@ void TChartPane::NoteProgram() {
   if (program == program_) return;
   // A new program may say everything again.
   program_ = program;
+  ForgetReports();
+}
+
+void TChartPane::ForgetReports() {
   reported_.clear();
   pending_.clear();
   hint_.clear();
+  fault_.clear();
 }
 
 bool TChartPane::Compile(const std::string& text) {
   // Messages of the run inside the compile belong to the new program.
   program_ = text;
-  reported_.clear();
-  pending_.clear();
-  hint_.clear();
+  ForgetReports();
   const bool compiled = formula_->Compile(text);
-  if (!compiled) Report(formula_->LastError);
   program_ = formula_->SourceText();
-  if (compiled && !formula_->LastError.empty()) Report(formula_->LastError);
+  if (!compiled) ReportFault(formula_->LastError);
+  else ReportStop(true);
   return compiled;
 }
 
@@ -47,10 +51,21 @@ int TChartPane::Run() {
   NoteProgram();
   formula_->LastError.clear();
   const int stop = formula_->Run();
-  if (stop >= 0 && stop < static_cast<int>(formula_->CompiledLines.size()) &&
-      !formula_->LastError.empty())
-    Report(formula_->LastError);
+  ReportStop(false);
   return stop;
+}
+
+void TChartPane::ReportStop(bool anyMessage) {
+  const int stop = formula_->StopLine();
+  const std::string& message = formula_->LastError;
+  if (stop >= 0 && stop < static_cast<int>(formula_->CompiledLines.size())) {
+    // A stop without a message of its own is said as the engine says the stops it explains.
+    ReportFault(!message.empty() ? message
+                                 : Utf8ToGbk("第") + std::to_string(stop + 1) + Utf8ToGbk("行发现错误:") +
+                                       formula_->CompiledLines[static_cast<std::size_t>(stop)]);
+  } else if (anyMessage && !message.empty()) {
+    ReportFault(message);
+  }
 }
 
 void TChartPane::Report(const std::string& message) {
@@ -58,6 +73,11 @@ void TChartPane::Report(const std::string& message) {
   pending_.push_back(message);
   if (!hint_.empty()) hint_ += "\n";
   hint_ += message;
+}
+
+void TChartPane::ReportFault(const std::string& message) {
+  if (fault_.empty()) fault_ = message;
+  Report(message);
 }
 
 std::vector<std::string> TChartPane::TakeMessages() {

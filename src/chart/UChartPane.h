@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QImage>
 #include <QRect>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,6 +52,12 @@ struct TPaneSettings {
   int PeriodCode = 11;  // 0 … 10: 1, 5, 10, 15, 30 min, 1 h, 4 h, day, week, month, tick
   int Digits = -1;      // the product's price decimals; the price pane's labels show at least these
   QFont Font = QFont(QStringLiteral("Arial"), 8);
+};
+
+// A value label of a pane's axis as the last paint wrote it.
+struct TAxisLabel {
+  QRect Box;  // in the chart's coordinates
+  QString Text;
 };
 
 // The keyboard drives the cursor (the cursor column is then a bar index).
@@ -106,18 +113,34 @@ class TChartPane {
   int BarAtX(int chartX) const;
   int XOfBar(int bar) const;
   bool ContainsPlotPoint(const QPoint& chartPoint) const { return PlotRect().contains(chartPoint); }
+  // The value labels of the axes, and the box of the last price beside the right axis (empty
+  // when none was drawn), in the chart's coordinates.
+  const std::vector<TAxisLabel>& AxisLabels() const { return axisLabels_; }
+  QRect CloseMarkerBox() const { return closeMarker_.isNull() ? QRect() : closeMarker_.translated(Origin); }
 
   // ---- Messages raised while the pane runs or paints: each shown once per program.
   // The messages not yet handed out; the chart shows them after the paint.
   std::vector<std::string> TakeMessages();
   // Everything reported for the current program (8-bit), for the pane's hint.
   const std::string& Hint() const { return hint_; }
+  // The first failure of the current program (compile error, stopped run, missing name), or "".
+  const std::string& Fault() const { return fault_; }
   // Queues a message (already-known texts are ignored).
   void Report(const std::string& message);
+  // Reports a failure of the program: also kept as Fault() unless one is known already.
+  void ReportFault(const std::string& message);
+  // Forgets everything reported (a program replaced without compiling a new one).
+  void ForgetReports();
+
+  // The indicators whose program the pane runs, for naming them in a fault ("MA", "MACD").
+  std::string Label;
 
  private:
   friend class TPanePainter;
   void NoteProgram();
+  // A run that stopped short of the end is a fault of the program; with anyMessage so is a
+  // message the run left without stopping.
+  void ReportStop(bool anyMessage);
 
   std::unique_ptr<TGS> formula_;
   double barWidth_ = 0.0;
@@ -128,8 +151,11 @@ class TChartPane {
   float scaleTop_ = 0.0f;
   float scaleBottom_ = 0.0f;
   QRect plot_;  // pane coordinates
+  std::vector<TAxisLabel> axisLabels_;
+  QRect closeMarker_;  // pane coordinates
   std::string program_;
   std::set<std::string> reported_;
   std::vector<std::string> pending_;
   std::string hint_;
+  std::string fault_;
 };

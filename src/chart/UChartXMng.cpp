@@ -49,6 +49,11 @@ TfrmStockChart* TQJChartXMng::ActiveChart() const {
   return sheet ? sheet->Frame : nullptr;
 }
 
+TChartLinkState TQJChartXMng::LinkState() const {
+  const TfrmStockChart* frame = ActiveChart();
+  return frame ? frame->LinkState() : TChartLinkState::NotStarted;
+}
+
 TQJChartTabSheet* TQJChartXMng::AddSheet(const std::string& symbol, int period) {
   auto* sheet = new TQJChartTabSheet();
   sheet->Symbol = symbol;
@@ -84,6 +89,9 @@ void TQJChartXMng::SetUpFrame(TfrmStockChart& frame, bool barInfo) {
   frame.HistoryTimeoutMs = HistoryTimeoutMs;
   frame.OnProblem = [this](TfrmStockChart* sender) {
     if (OnChartProblem) OnChartProblem(sender);
+  };
+  frame.OnLinkState = [this](TfrmStockChart* sender) {
+    if (OnChartLinkState) OnChartLinkState(sender);
   };
   frame.BindLibrary(library_.get());
 }

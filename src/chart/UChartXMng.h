@@ -40,6 +40,8 @@ class TQJChartXMng : public QTabWidget {
   TOnSymbolShowKLineEvent OnSymbolShowKLineEvent;
   // A chart that cannot show its bars or drawings, with the reason in its Problem().
   std::function<void(TfrmStockChart* frame)> OnChartProblem;
+  // A chart's link to the chart-data server changed its state.
+  std::function<void(TfrmStockChart* frame)> OnChartLinkState;
 
   // Set by the main window before the first chart.
   int ServerTimeZone = 8;
@@ -54,6 +56,8 @@ class TQJChartXMng : public QTabWidget {
   bool OpenSymbolChart(const std::string& name, const std::string& symbol, const std::string& dataSymbol,
                        int digits, int period);
   TfrmStockChart* ActiveChart() const;
+  // The chart-data link as the status line shows it: the active chart's.
+  TChartLinkState LinkState() const;
   TQJChartTabSheet* Sheet(int index) const;
   void ChangeActivePeriod(int period);
   void ConfigureIndicators();

@@ -188,7 +188,7 @@ void TPanePainter::CollectScale() {
       } else {
         double scalar = 0.0;
         if (!gs_.ResolveScalar(arg(1), scalar))
-          pane_.Report(QStringToGbk(WindowText("GP", "UndefinedVariable", "变量名: %1 没有定义!").arg(Q(arg(1)))));
+          pane_.ReportFault(QStringToGbk(WindowText("GP", "UndefinedVariable", "变量名: %1 没有定义!").arg(Q(arg(1)))));
       }
     } else if (entry.Kind == "ployline") {
       add(arg(1));
@@ -255,7 +255,8 @@ void TPanePainter::ChooseLabelFormat() {
 }
 
 std::string TPanePainter::Label(double value) const {
-  return PrintfChecked(labelFormat_, std::fabs(value) / divisor_);
+  // Values below zero keep their sign: MACD, momentum and the like live on both sides of it.
+  return PrintfChecked(labelFormat_, value / divisor_);
 }
 
 // ---------------------------------------------------------------- frame, axes, title
@@ -294,6 +295,13 @@ void TPanePainter::DrawAxes() {
   labelFont.setPointSize(8);
   p_.setFont(labelFont);
   const int labelHeight = QFontMetrics(labelFont).height();
+  // The last-price box beside the axis is drawn later; labels under it would be unreadable.
+  QRect leftMarker, rightMarker;
+  if (double close = 0.0; CloseMarkerValue(close)) {
+    const QString text = QString::fromStdString(Trim(Label(close)));
+    if (leftAxis_ > 0) leftMarker = ValueBoxRect(leftAxis_ - 1, Y(close), text, true, true);
+    if (rightAxis_ > 0) rightMarker = ValueBoxRect(plotRight_ + 1, Y(close), text, false, true);
+  }
   for (int j = 0; j <= intervals; ++j) {
     const int y = plotTop_ + h * j / intervals;
     p_.setPen(frame);
@@ -307,10 +315,15 @@ void TPanePainter::DrawAxes() {
     const QString text = QString::fromStdString(Label(value));
     const int textTop = std::clamp(y - 6 - labelHeight / 2, 0, std::max(0, height_ - labelHeight));
     p_.setPen(kButtonFace);
+    const auto put = [&](const QRect& box, int flags, const QRect& marker) {
+      if (box.intersects(marker)) return;
+      p_.drawText(box, flags, text);
+      pane_.axisLabels_.push_back({box.translated(pane_.Origin), text.trimmed()});
+    };
     if (leftAxis_ > 0)
-      p_.drawText(QRect(0, textTop, leftAxis_ - 2, labelHeight), Qt::AlignRight | Qt::AlignVCenter, text);
+      put(QRect(0, textTop, leftAxis_ - 2, labelHeight), Qt::AlignRight | Qt::AlignVCenter, leftMarker);
     if (rightAxis_ > 0)
-      p_.drawText(QRect(plotRight_ + 6, textTop, rightAxis_ - 6, labelHeight), Qt::AlignLeft | Qt::AlignVCenter, text);
+      put(QRect(plotRight_ + 6, textTop, rightAxis_ - 6, labelHeight), Qt::AlignLeft | Qt::AlignVCenter, rightMarker);
   }
   if (divisor_ > 1 && leftAxis_ > 0) {
     const long long divisor = static_cast<long long>(divisor_);
@@ -364,33 +377,43 @@ void TPanePainter::DrawTitle() {
   }
 }
 
-void TPanePainter::ValueBox(int x, int y, const QString& text, bool alignRight, const QColor& fill,
-                            const QColor& outline, const QColor& textColor, bool keepInPlot) {
+QRect TPanePainter::ValueBoxRect(int x, int y, const QString& text, bool alignRight, bool keepInPlot) const {
   const QFontMetrics metrics(set_.Font);
   const int w = metrics.horizontalAdvance(text) + 4, h = metrics.height() + 2;
   int top = y - h / 2;
   if (keepInPlot) top = std::clamp(top, plotTop_, std::max(plotTop_, plotBottom_ - h));
   else top = std::clamp(top, 7, std::max(7, height_ - h));
-  const QRect box(alignRight ? x - w : x, top, w, h);
+  return QRect(alignRight ? x - w : x, top, w, h);
+}
+
+QRect TPanePainter::ValueBox(int x, int y, const QString& text, bool alignRight, const QColor& fill,
+                             const QColor& outline, const QColor& textColor, bool keepInPlot) {
+  const QRect box = ValueBoxRect(x, y, text, alignRight, keepInPlot);
   p_.fillRect(box, fill);
   p_.setPen(outline);
   p_.setBrush(Qt::NoBrush);
   p_.drawRect(box.adjusted(0, 0, -1, -1));
   p_.setPen(textColor);
   p_.drawText(box, Qt::AlignCenter, text);
+  return box;
+}
+
+bool TPanePainter::CloseMarkerValue(double& value) const {
+  const Tbian* close = gs_.FindSeries("close");
+  if (!set_.MainPane || !close || last_ < 0 || last_ >= close->Count) return false;
+  value = close->Values[static_cast<std::size_t>(last_)];
+  return value >= bottom_ && value <= top_;
 }
 
 void TPanePainter::DrawCloseMarker() {
-  const Tbian* close = gs_.FindSeries("close");
-  if (!set_.MainPane || !close || last_ < 0 || last_ >= close->Count) return;
-  const double value = close->Values[static_cast<std::size_t>(last_)];
-  if (!(value >= bottom_ && value <= top_)) return;
+  double value = 0.0;
+  if (!CloseMarkerValue(value)) return;
   const int y = Y(value);
   p_.setPen(ColorFromTColor(0xFF0000));
   p_.drawLine(plotLeft_, y, plotRight_, y);
   const QString text = QString::fromStdString(Trim(Label(value)));
   if (leftAxis_ > 0) ValueBox(leftAxis_ - 1, y, text, true, Qt::white, kButtonFace, Qt::black, true);
-  if (rightAxis_ > 0) ValueBox(plotRight_ + 1, y, text, false, Qt::white, kButtonFace, Qt::black, true);
+  if (rightAxis_ > 0) pane_.closeMarker_ = ValueBox(plotRight_ + 1, y, text, false, Qt::white, kButtonFace, Qt::black, true);
 }
 
 // ---------------------------------------------------------------- the paint
@@ -399,6 +422,8 @@ void TPanePainter::Paint(int firstBar, int cursorRow, int cursorColumn, double b
   if (image_.isNull()) return;
   background_ = ColorFromTColor(set_.Background);
   pane_.cursorValue_ = kEmptyValue;
+  pane_.axisLabels_.clear();
+  pane_.closeMarker_ = QRect();
   p_.begin(&image_);
   Layout(firstBar, barWidth);
   FindCursorBar(cursorRow, cursorColumn);

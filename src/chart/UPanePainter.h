@@ -57,7 +57,7 @@ class TPanePainter {
   void CollectScale();
   void ComputeScale();
   void ChooseLabelFormat();
-  std::string Label(double value) const;  // ÷ divisor, label format, absolute value
+  std::string Label(double value) const;  // ÷ divisor, label format, with its sign
 
   void FillAxisArea();
   void DrawAxes();
@@ -88,8 +88,11 @@ class TPanePainter {
   void ResetPen();
   void SetAntialiased(bool on);
   void Box(int x, int y1, int y2, int width, const QColor& color);  // filled, 3D-aware
-  void ValueBox(int x, int y, const QString& text, bool alignRight, const QColor& fill,
-                const QColor& outline, const QColor& textColor, bool keepInPlot);
+  QRect ValueBox(int x, int y, const QString& text, bool alignRight, const QColor& fill,
+                 const QColor& outline, const QColor& textColor, bool keepInPlot);
+  QRect ValueBoxRect(int x, int y, const QString& text, bool alignRight, bool keepInPlot) const;
+  // The last close when the main pane marks it (inside the scale), else false.
+  bool CloseMarkerValue(double& value) const;
   bool PriceBarsDrawn() const;
 
   // Stored drawings (UPaneDrawings.cpp).

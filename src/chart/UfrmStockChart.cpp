@@ -47,11 +47,21 @@ TfrmStockChart::TfrmStockChart(QWidget* parent)
     if (loaded_) return;
     // The next request connects afresh instead of waiting on the same silent link.
     container_->Link().SetActive(false);
-    ReportProblem("No chart data: the chart-data server does not answer");
+    SetLinkState(TChartLinkState::Silent);
+    SetLinkProblem("No chart data: the chart-data server does not answer");
   });
+  TIPClientBase& link = container_->Link();
+  link.OnLinkDropped = [this](TIPClientBase*, const std::string&, int) { SetLinkState(TChartLinkState::Dropped); };
+  link.OnReconnecting = [this](TIPClientBase*, const std::string&, int) {
+    SetLinkState(TChartLinkState::Reconnecting);
+  };
+  link.OnReconnected = [this](TIPClientBase*, const std::string&, int) { SetLinkState(TChartLinkState::Connected); };
   Chart->OnShowKLineEvent = [this](TGP*, double open, double high, double low, double close, const QDateTime& dt) {
     if (OnBarInfo) OnBarInfo(this, symbol_, open, high, low, close, dt);
   };
+  // A failing indicator is named in the chart's problem, not in a message box per paint.
+  Chart->OnMessage = [this](TGP*, const std::string&) { UpdateProblem(); };
+  Chart->OnIndicatorsRebuilt = [this](TGP*) { UpdateProblem(); };
 }
 
 TfrmStockChart::~TfrmStockChart() {
@@ -59,6 +69,12 @@ TfrmStockChart::~TfrmStockChart() {
   // The link may still deliver while the chart goes; nothing is left to receive it.
   container_->OnHistoryLoaded = nullptr;
   container_->OnBarTick = nullptr;
+  TIPClientBase& link = container_->Link();
+  link.OnLinkDropped = nullptr;
+  link.OnReconnecting = nullptr;
+  link.OnReconnected = nullptr;
+  Chart->OnMessage = nullptr;
+  Chart->OnIndicatorsRebuilt = nullptr;
 }
 
 void TfrmStockChart::OpenChart(const std::string& name, const std::string& symbol, const std::string& dataSymbol,
@@ -77,18 +93,42 @@ void TfrmStockChart::OpenChart(const std::string& name, const std::string& symbo
   request.TimeZone = TimeZone;
   container_->SetRequest(request);
   container_->Symbol = symbol;
-  problem_.clear();
+  linkProblem_.clear();
+  if (!container_->Link().Connected()) SetLinkState(TChartLinkState::Connecting);
   if (container_->RequestHistory()) {
+    SetLinkState(TChartLinkState::Connected);
     answerTimer_.start(HistoryTimeoutMs);
+    UpdateProblem();
   } else {
     answerTimer_.stop();
-    ReportProblem("No chart data: the chart-data server " + container_->Host + ":" +
-                  std::to_string(container_->Port) + " cannot be reached");
+    SetLinkState(TChartLinkState::Unreachable);
+    SetLinkProblem("No chart data: the chart-data server " + container_->Host + ":" +
+                   std::to_string(container_->Port) + " cannot be reached");
   }
 }
 
-void TfrmStockChart::ReportProblem(const std::string& problem) {
-  problem_ = problem;
+void TfrmStockChart::SetLinkProblem(const std::string& problem) {
+  linkProblem_ = problem;
+  UpdateProblem();
+}
+
+void TfrmStockChart::SetLinkState(TChartLinkState state) {
+  if (state == linkState_) return;
+  linkState_ = state;
+  if (OnLinkState) OnLinkState(this);
+}
+
+std::string TfrmStockChart::Problem() const {
+  std::string problem;
+  for (const std::string& part : {linkProblem_, drawingsProblem_, Chart->IndicatorProblem()})
+    if (!part.empty()) problem += (problem.empty() ? std::string() : std::string("  |  ")) + part;
+  return problem;
+}
+
+void TfrmStockChart::UpdateProblem() {
+  std::string problem = Problem();
+  if (problem == raisedProblem_) return;
+  raisedProblem_ = std::move(problem);
   if (OnProblem) OnProblem(this);
 }
 
@@ -102,7 +142,9 @@ std::string TfrmStockChart::ChartCaption() const { return name_ + "," + ChartPer
 
 void TfrmStockChart::HistoryLoaded() {
   answerTimer_.stop();
-  problem_.clear();
+  linkProblem_.clear();
+  drawingsProblem_.clear();
+  SetLinkState(TChartLinkState::Connected);
   Chart->ClearDrawings();
   Chart->SetDigits(digits_);
   Chart->SetFormatStr("%7." + std::to_string(digits_) + "f");
@@ -112,10 +154,11 @@ void TfrmStockChart::HistoryLoaded() {
   Chart->LoadBars(*container_);
   std::string drawings, error;
   if (Drawings && Drawings->Get(symbol_, period_, drawings) && !Chart->DrawingsFromText(drawings, error))
-    ReportProblem("Drawings not restored: " + error);
+    drawingsProblem_ = "Drawings not restored: " + error;
   loaded_ = true;
   TQuoteRecord quote;
   if (Ticks && Ticks->GetLastTick(symbol_, quote)) container_->AddTick(quote);
+  UpdateProblem();
 }
 
 void TfrmStockChart::StashDrawings() {

@@ -17,6 +17,17 @@ class TTickContainer;
 // "M1", "H1", ... for a period in minutes; "" for a period without a name.
 std::string ChartPeriodName(int minutes);
 
+// Where a chart's link to the chart-data server stands.
+enum class TChartLinkState {
+  NotStarted,    // no request yet (an empty tab)
+  Connecting,    // the first connect of a request is under way
+  Connected,     // connected (the answer may still be on its way)
+  Dropped,       // lost after it was connected; it tries again by itself
+  Reconnecting,  // such a retry is under way
+  Unreachable,   // a request found no server
+  Silent,        // connected, but the request went unanswered
+};
+
 class TfrmStockChart : public QWidget {
  public:
   using TSymbolTradeEvent = std::function<void(QObject* sender, const std::string& symbol)>;
@@ -54,8 +65,10 @@ class TfrmStockChart : public QWidget {
   const std::string& DataSymbol() const { return dataSymbol_; }
   int Digits() const { return digits_; }
   int Period() const { return period_; }
-  // Why the chart shows nothing (the history server could not be reached), or "".
-  const std::string& Problem() const { return problem_; }
+  // Why the chart lacks bars, drawings or indicators (8-bit), or "": the chart-data server
+  // not reached or silent, drawings not restored, indicators that fail, each with its reason.
+  std::string Problem() const;
+  TChartLinkState LinkState() const { return linkState_; }
 
   int TimeZone = 8;
   TTickContainer* Ticks = nullptr;  // not owned
@@ -66,18 +79,25 @@ class TfrmStockChart : public QWidget {
   void StashDrawings();
   TSymbolTradeEvent OnSymbolTrade;
   TBarInfoEvent OnBarInfo;
-  // Raised when Problem() changes to a reason.
+  // Raised when Problem() changes (also when it clears).
   std::function<void(TfrmStockChart* sender)> OnProblem;
+  // Raised when LinkState() changes.
+  std::function<void(TfrmStockChart* sender)> OnLinkState;
   // A history request without an answer for this long is reported as a problem.
   int HistoryTimeoutMs = 15000;
 
  private:
   void HistoryLoaded();
-  void ReportProblem(const std::string& problem);
+  void SetLinkProblem(const std::string& problem);
+  void SetLinkState(TChartLinkState state);
+  // Raises OnProblem when Problem() is no longer what was last raised.
+  void UpdateProblem();
 
   std::unique_ptr<TChartDataContainer> container_;
   bool loaded_ = false;
-  std::string name_, symbol_, dataSymbol_, problem_;
+  std::string name_, symbol_, dataSymbol_;
+  std::string linkProblem_, drawingsProblem_, raisedProblem_;
+  TChartLinkState linkState_ = TChartLinkState::NotStarted;
   int digits_ = 0;
   int period_ = 30;
   QTimer answerTimer_;

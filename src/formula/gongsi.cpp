@@ -99,6 +99,7 @@ int TGS::BarCount() const { return inputs_->Count() > 0 ? (*inputs_)[0].Count : 
 
 void TGS::Reset() {
   TFormulaCompiler::Reset();
+  stopLine_ = -1;
   DrawList.clear();
   results_.Clear();
   Constants.clear();
@@ -123,6 +124,7 @@ void TGS::Clear() {
 }
 
 int TGS::Run() {
+  stopLine_ = -1;
   if (CompiledLines.empty() || BarCount() == 0) return -1;
   PrepareProgram();
   DrawList.clear();
@@ -130,7 +132,7 @@ int TGS::Run() {
   autoColor_ = 0;
   const int lineCount = static_cast<int>(program_.size());
   for (int i = 0; i < lineCount; ++i)
-    if (!RunLine(i)) return i;
+    if (!RunLine(i)) return stopLine_ = i;
   return lineCount;
 }
 

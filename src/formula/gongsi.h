@@ -47,6 +47,9 @@ class TGS : public TFormulaCompiler {
   // lines are taken apart at the first run and again only when they or the function table
   // change; names are looked up again only when a series list changed.
   int Run() override;
+  // The line where the last run stopped short of the end, -1 when it ran through (or did not
+  // run). A stop may leave no message: a call the function table cannot serve stops silently.
+  int StopLine() const { return stopLine_; }
   // Discards the program, its results, drawing list, constants and names.
   void Reset() override;
   // Frees the input series (a child empties its parent's list) and the results; the program
@@ -132,6 +135,7 @@ class TGS : public TFormulaCompiler {
   std::shared_ptr<THostTables> host_;
   TSeriesList results_;
   int autoColor_ = 0;
+  int stopLine_ = -1;
   // The compiled lines taken apart, what they were taken apart from (lines and function
   // table version), and the caches of the call being run.
   std::vector<TProgramLine> program_;

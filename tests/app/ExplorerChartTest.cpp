@@ -8,17 +8,21 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
+#include <filesystem>
 
 #include "ExplorerTestSupport.h"
 #include "HistoryServer.h"
 #include "MarketPrices.h"
 #include "TestSupport.h"
+#include "app/UConnectionHealth.h"
 #include "app/UExplorerChartArea.h"
 #include "app/UStaleQuoteGrid.h"
 #include "chart/UChartXMng.h"
 #include "core/ToolsUtils.h"
 #include "core/UClientConfig.h"
 #include "core/UGbk.h"
+#include "formula/FuncStr.h"
 #include "model/UProducts.h"
 
 using explorertest::kPractice;
@@ -187,6 +191,91 @@ TEST_F(ExplorerChartTest, ADamagedIndicatorLibraryIsNamedInTheHintLineAndChartsS
   TfrmStockChart& chart = FirstChart();
   EXPECT_GT(chart.Chart->BarCount(), 0);
   EXPECT_TRUE(Text("lblChartKHint").startsWith(QStringLiteral("Chart.ind: "))) << Text("lblChartKHint").toStdString();
+}
+
+TEST_F(ExplorerChartTest, TheStatusLineShowsTheActiveChartsDataLink) {
+  OpenWindow(100000);
+  EXPECT_EQ(Window().Health().State(TLinkKind::Chart), TLinkState::NotStarted) << "the empty tab has no link";
+  Window().IdleTimer().start(1);
+  ASSERT_TRUE(WaitUntil([&] { return Manager().ActiveChart() && Manager().ActiveChart()->Loaded(); }));
+  EXPECT_EQ(Window().Health().State(TLinkKind::Chart), TLinkState::Connected);
+  const QString chart = ExplorerText(dm.Context().Resources, "LinkChart", "图表") + QStringLiteral(": ");
+  EXPECT_EQ(Text("lblLink2"), chart + ExplorerText(dm.Context().Resources, "LinkConnected", "已连接"));
+
+  // A second chart whose server is gone: its tab shows the failure, the first tab its own link.
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+  dm.Config->TickCenter_Port = closed.serverPort();
+  closed.close();
+  std::string second;
+  for (const TProductItem& product : *dm.Products)
+    if (!SameText(product.Symbol, Manager().ActiveChart()->Symbol()) && !SameText(product.Symbol, "USDX") &&
+        !SameText(product.Symbol, "USDCNY"))
+      second = product.Symbol;
+  Window().RateGrid().OnSymbolNewChart(nullptr, second);
+  ASSERT_EQ(Manager().count(), 2);
+  EXPECT_EQ(Window().Health().State(TLinkKind::Chart), TLinkState::Unreachable);
+  EXPECT_EQ(Text("lblLink2"), chart + ExplorerText(dm.Context().Resources, "LinkUnreachable", "连接失败"));
+  EXPECT_FALSE(Window().Health().BannerVisible()) << "charts never stop trading";
+  Manager().setCurrentIndex(0);
+  EXPECT_EQ(Window().Health().State(TLinkKind::Chart), TLinkState::Connected);
+}
+
+TEST_F(ExplorerChartTest, AFailingIndicatorIsNamedInTheHintLineAndStaysThere) {
+  TIndicators library;
+  library.AddIndicator("MA", "MA5:MA(CLOSE,5);\n")->MainWin = true;
+  library.AddIndicator("BAD", "X:CLOSE+NOSUCHNAME;\n")->MainWin = false;
+  ASSERT_TRUE(library.SaveLibrary(FolderPath() + "/Chart.ind"));
+  std::ofstream(FolderPath() + "/chartind.dat") << "MA\nBAD\n";
+  TfrmStockChart& chart = FirstChart();
+  EXPECT_GT(chart.Chart->BarCount(), 0);
+  ASSERT_NE(chart.Chart->Pane(0).Formula().FindSeries("ma5"), nullptr) << "the sound indicator is drawn";
+  const QString reason = Text("lblChartKHint");
+  EXPECT_TRUE(reason.startsWith(QStringLiteral("BAD: "))) << reason.toStdString();
+
+  // Neither the bar under the mouse, nor a quote, nor a repaint takes the reason away.
+  Manager().OnSymbolShowKLineEvent(&chart, chart.Symbol(), 1.5, 2.5, 0.5, 2.0, QDateTime(QDate(2026, 3, 4), QTime(5, 6)));
+  Window().HandleQuote(Quote(chart.Symbol(), 1.5, 1.6));
+  chart.Chart->grab();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Text("lblChartKHint"), reason);
+}
+
+// Damaged files of the last run never keep the terminal from opening the first chart.
+TEST_F(ExplorerChartTest, DamagedChartFilesStillOpenTheFirstChart) {
+  const std::string layout = FolderPath() + "/user.cfg";
+  const std::string first = dm.Products->Items(0)->Symbol;
+  std::string binary(3000, '\0');
+  for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 37 % 256);
+  const struct {
+    std::string File;
+    std::string Content;
+    const char* Hint;  // the start of the hint line, "" when it stays empty
+  } cases[] = {
+      {"Chart.ind", "<StyleSheets><ChartIndicators><TIndicator><SName>MA", "Chart.ind: "},
+      {"Chart.ind", binary, "Chart.ind: "},
+      {"chartind.dat", binary, ""},
+      {"charts.cfg", binary, ""},
+      {"charts.cfg", "VorantChartWorkspace 1\ntab\t" + first + "\t7\t30\nactive\t-5\ntab\tNOSUCH\t30\t30\n", ""},
+      {"charts/" + UpperCase(first) + "_30.drw", binary, "Drawings not restored"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = FolderPath() + "/" + c.File;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << c.Content;
+    TfrmStockChart& chart = FirstChart(layout);
+    EXPECT_EQ(chart.Symbol(), first) << c.File;
+    EXPECT_GT(chart.Chart->BarCount(), 0) << c.File;
+    const std::string hint = Text("lblChartKHint").toStdString();
+    if (*c.Hint == 0)
+      EXPECT_EQ(hint, "") << c.File;
+    else
+      EXPECT_EQ(hint.rfind(c.Hint, 0), 0u) << c.File << ": " << hint;
+    CloseWindow();
+    std::filesystem::remove(path);
+    std::filesystem::remove(FolderPath() + "/charts.cfg");
+    std::filesystem::remove_all(FolderPath() + "/charts");
+  }
 }
 
 TEST_F(ExplorerChartTest, BeforeTheFirstChartTheChartActionsDoNothing) {

@@ -218,7 +218,8 @@ TEST_F(ChartTabsFixture, ASilentServerIsReportedAndTheReasonGoesOnceBarsArrive) 
   manager->ChangeActivePeriod(60);
   ASSERT_TRUE(WaitLoaded(frame));
   EXPECT_TRUE(frame->Problem().empty());
-  EXPECT_EQ(reported.size(), 1u);
+  ASSERT_EQ(reported.size(), 2u);
+  EXPECT_EQ(reported[1], "") << "the hint line is told that the reason went";
 }
 
 }  // namespace
@@ -352,6 +353,139 @@ TEST_F(ChartTabsFixture, AParameterChangedInTheLibraryDialogRecomputesTheOpenCha
   TIndicators saved;
   ASSERT_TRUE(saved.LoadLibrary(library));
   EXPECT_EQ(saved.FindIndicator("MA")->Parameters.Items(0)->Value, "3");
+}
+
+}  // namespace
+
+namespace {
+
+// A library of sound indicators for the price pane and one of its own, and a template naming
+// them with one that fails; the chart keeps its bars and the sound indicators, and names the
+// failing one with its reason until the library is mended.
+TEST_F(ChartTabsFixture, AFailingIndicatorLeavesBarsAndTheOthersAndIsNamedUntilMended) {
+  const struct {
+    const char* What;
+    const char* Program;
+    bool MainWin;
+  } cases[] = {
+      {"price pane, does not compile", "X:NOSUCHFUNC(CLOSE,3);\n", true},
+      {"price pane, stops at run time", "X:CLOSE+NOSUCHNAME;\n", true},
+      {"own pane, does not compile", "X:NOSUCHFUNC(CLOSE,3);\n", false},
+      {"own pane, stops at run time", "X:CLOSE+NOSUCHNAME;\n", false},
+  };
+  std::ofstream(TempFile("chartind.dat")) << "AVG\nBAD\nSPREAD\nLEVEL\n";
+  for (const auto& c : cases) {
+    manager = std::make_unique<TQJChartXMng>(&context);
+    manager->TemplateFile = TempFile("chartind.dat");
+    TIndicators& library = manager->Library();
+    library.AddIndicator("AVG", "AVG5:MA(CLOSE,5);\n")->MainWin = true;
+    library.AddIndicator("BAD", c.Program)->MainWin = c.MainWin;
+    library.AddIndicator("LEVEL", "MID:(HIGH+LOW)/2;\n")->MainWin = true;
+    library.AddIndicator("SPREAD", "RANGE:HIGH-LOW;\n")->MainWin = false;
+    std::vector<std::string> reported;
+    manager->OnChartProblem = [&](TfrmStockChart* frame) { reported.push_back(frame->Problem()); };
+    ASSERT_TRUE(Open("EURUSD", 30));
+    TfrmStockChart* frame = manager->ActiveChart();
+    ASSERT_TRUE(WaitLoaded(frame)) << c.What;
+    frame->Chart->grab();  // a paint: run-time failures of the price pane also surface here
+    QCoreApplication::processEvents();
+
+    TGP& chart = *frame->Chart;
+    EXPECT_EQ(chart.BarCount(), 300) << c.What;
+    const TGS& prices = chart.Pane(0).Formula();
+    for (const char* series : {"avg5", "mid"}) {
+      const Tbian* values = prices.FindSeries(series);
+      ASSERT_NE(values, nullptr) << c.What << ": " << series;
+      EXPECT_EQ(values->Count, 300) << c.What << ": " << series;
+    }
+    bool rangeShown = false;
+    for (int pane = 1; pane < chart.TechWindows(); ++pane) rangeShown |= chart.Pane(pane).Formula().FindSeries("range") != nullptr;
+    EXPECT_TRUE(rangeShown) << c.What;
+
+    const std::string problem = frame->Problem();
+    EXPECT_NE(problem.find("BAD: "), std::string::npos) << c.What << ": " << problem;
+    EXPECT_GT(problem.size(), std::string("BAD: ").size() + 3) << c.What << ": the reason follows the name";
+    EXPECT_EQ(problem.find("AVG"), std::string::npos) << c.What << ": " << problem;
+    ASSERT_FALSE(reported.empty()) << c.What;
+    EXPECT_EQ(reported.back(), problem) << c.What;
+
+    // Mended in the library: the chart computes it and the reason goes.
+    library.FindIndicator("BAD")->FromText("X:MA(CLOSE,3);\n");
+    library.FindIndicator("BAD")->MainWin = c.MainWin;
+    manager->RebuildAllIndicators();
+    frame->Chart->grab();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->Problem(), "") << c.What;
+    EXPECT_EQ(reported.back(), "") << c.What;
+    manager->OnChartProblem = nullptr;
+  }
+}
+
+// The chart-data link's state through a chart's life: connecting and connected, the server
+// going away, a server that cannot be reached and one that never answers.
+TEST_F(ChartTabsFixture, TheLinkStateFollowsTheChartDataLink) {
+  std::vector<TChartLinkState> seen;
+  manager->OnChartLinkState = [&](TfrmStockChart* frame) { seen.push_back(frame->LinkState()); };
+  manager->NewEmptyChart();
+  EXPECT_EQ(manager->LinkState(), TChartLinkState::NotStarted);
+  ASSERT_TRUE(Open("EURUSD", 30));
+  ASSERT_TRUE(WaitLoaded(manager->ActiveChart()));
+  EXPECT_EQ(seen, (std::vector<TChartLinkState>{TChartLinkState::Connecting, TChartLinkState::Connected}));
+  EXPECT_EQ(manager->LinkState(), TChartLinkState::Connected);
+
+  server.reset();
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return manager->LinkState() != TChartLinkState::Connected; }));
+  EXPECT_EQ(seen[2], TChartLinkState::Dropped);
+
+  // A new chart whose server is gone; the first one's state stays its own.
+  ASSERT_TRUE(Open("USDJPY", 30));
+  EXPECT_EQ(manager->LinkState(), TChartLinkState::Unreachable);
+  manager->setCurrentIndex(0);
+  EXPECT_NE(manager->LinkState(), TChartLinkState::Unreachable);
+
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  config.TickCenter_Port = silent.serverPort();
+  manager->HistoryTimeoutMs = 100;
+  ASSERT_TRUE(Open("USDJPY", 60));
+  EXPECT_EQ(manager->LinkState(), TChartLinkState::Connected) << "connected, the answer still awaited";
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return manager->LinkState() == TChartLinkState::Silent; }));
+}
+
+}  // namespace
+
+namespace {
+
+// Quotes only change the bars; the indicators follow at the next paint, also for a chart in a
+// hidden tab, with the values a fresh computation over the same bars gives.
+TEST_F(ChartTabsFixture, IndicatorsFollowTheQuotesAtTheNextPaintAsAFreshComputationWould) {
+  std::ofstream(TempFile("chartind.dat")) << "AVG\nRANGE\n";
+  manager->Library().AddIndicator("AVG", "AVG5:MA(CLOSE,5);\n")->MainWin = true;
+  manager->Library().AddIndicator("RANGE", "R:EMA(HIGH-LOW,3);\n")->MainWin = false;
+  ASSERT_TRUE(Open("EURUSD", 30));
+  TfrmStockChart* hidden = manager->ActiveChart();
+  ASSERT_TRUE(Open("USDJPY", 30));
+  ASSERT_TRUE(WaitLoaded(hidden));
+  ASSERT_TRUE(WaitLoaded(manager->ActiveChart()));
+  const TChartData last = *hidden->Container().LastBar();
+  TQuoteRecord quote;
+  ASSERT_TRUE(prices->LastQuote("EURUSD", quote));
+  // A few quotes in the newest bar, then one that opens the next.
+  for (const double step : {0.002, -0.003, 0.001}) {
+    quote.Time = last.Time + 1;
+    quote.Bid = last.Close + step;
+    manager->BroadcastTick(quote);
+  }
+  quote.Time = last.Time + 30 * 60;
+  quote.Bid = last.Close + 0.004;
+  manager->BroadcastTick(quote);
+  ASSERT_EQ(hidden->Chart->BarCount(), 301);
+
+  hidden->Chart->grab();
+  const std::vector<double> followed = NewestResults(*hidden->Chart);
+  hidden->RebuildIndicators();
+  EXPECT_EQ(followed, NewestResults(*hidden->Chart));
+  EXPECT_FALSE(followed.empty());
 }
 
 }  // namespace

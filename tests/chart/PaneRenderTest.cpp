@@ -220,6 +220,38 @@ TEST_F(PaneFixture, CursorReportsItsBarAndValueInChartCoordinates) {
   EXPECT_EQ(pane.CursorValue(), kEmptyValue);
 }
 
+TEST_F(PaneFixture, AxisLabelsKeepTheirSignAndLeaveRoomForTheLastPrice) {
+  // Each label reads the value at its height, minus sign included.
+  for (const char* program : {"X:C-20;", "X:C-12.5;", "X:C;"}) {
+    ASSERT_TRUE(pane.Compile(program));
+    Paint();
+    const double pixel = (pane.ScaleTop() - pane.ScaleBottom()) / pane.PlotRect().height();
+    ASSERT_GE(pane.AxisLabels().size(), 3u) << program;
+    for (const TAxisLabel& label : pane.AxisLabels()) {
+      bool number = false;
+      const double value = label.Text.toDouble(&number);
+      ASSERT_TRUE(number) << program << ": " << label.Text.toStdString();
+      // Labels sit 6 pixels above their boundary and may be pushed inside the pane.
+      const double at = pane.ValueAtY(label.Box.center().y() + 6);
+      EXPECT_NEAR(value, at, 16 * pixel) << program << ": " << label.Text.toStdString();
+    }
+  }
+
+  // The price pane's last close is boxed beside the axis; no label hides under the box.
+  pane.Settings.MainPane = true;
+  pane.Settings.Digits = 2;
+  ASSERT_TRUE(pane.Compile("M:MA(C,3);"));
+  for (const int height : {240, 200, 160, 120}) {
+    QImage image(400, height, QImage::Format_RGB32);
+    pane.Paint(image, 0, kNoCursorRow, -1, 6);
+    const QRect marker = pane.CloseMarkerBox();
+    ASSERT_FALSE(marker.isEmpty()) << height;
+    EXPECT_NEAR(pane.YOfValue(15), marker.center().y(), 2) << height;
+    for (const TAxisLabel& label : pane.AxisLabels())
+      EXPECT_FALSE(label.Box.intersects(marker)) << height << ": " << label.Text.toStdString();
+  }
+}
+
 TEST_F(PaneFixture, MessagesOfAPaintAreQueuedOncePerProgramAndKeptInTheHint) {
   ASSERT_TRUE(pane.Compile("DRAWTEXT(C>O,NOSUCH,'X');"));
   Paint();

@@ -47,7 +47,8 @@ bool PrepareFolder(const QString& folder, const TDealerPorts& ports) {
     return Fail(error);
   }
   const QDir bin(QCoreApplication::applicationDirPath());
-  for (const QString& name : bin.entryList({QStringLiteral("*.lng")}, QDir::Files)) {
+  // The language tables and the indicator library, as they ship beside the terminal.
+  for (const QString& name : bin.entryList({QStringLiteral("*.lng"), QStringLiteral("Chart.ind")}, QDir::Files)) {
     QFile::copy(bin.filePath(name), QDir(folder).filePath(name));
   }
   return true;

@@ -4,6 +4,7 @@
 // an argument that the result overwrites, and the guards that keep arithmetic defined.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <string>
 #include <utility>
@@ -221,12 +222,91 @@ class TSlidingSum {
   double sum_ = 0.0;
 };
 
+// At least `count` doubles for the use of one function (named by TOwner) during a call. Kept
+// from call to call, so that a run allocates them once and never clears them: they hold what
+// the last call left, and every value read must be written first.
+template <typename TOwner>
+double* ScratchValues(int count) {
+  static thread_local std::vector<double> values;
+  if (values.size() < static_cast<std::size_t>(count)) values.resize(static_cast<std::size_t>(count));
+  return values.data();
+}
+
+// TrailingSums over values that are all finite and of ordinary size, so that no sum of them
+// overflows: by blocks of n bars, every window being the tail of one block and the head of
+// the next (or one whole block, or the first block's head). Nothing is subtracted, so no
+// rounding builds up and nothing needs recomputing; each sum carries the rounding of adding
+// at most n values, as the plain one does. Four blocks are summed side by side, so that their
+// additions form independent chains. Bars are stored out of order. False, having stored
+// nothing, when a value is not ordinary.
+template <typename TValueOf, typename TStore>
+bool BlockTrailingSums(const double* x, int count, int n, TValueOf valueOf, TStore store) {
+  int outside = 0;  // counted rather than tested, so that the loop vectorizes
+  for (int i = 0; i < count; ++i) outside += !(std::fabs(valueOf(x[i])) <= kOrdinaryMagnitude);
+  if (outside > 0) return false;
+  constexpr int kLanes = 4;
+  const int fullBlocks = count / n;
+  // tails[j]: the sum from bar j to the end of its block, for every full block.
+  struct TTails {};
+  double* const tails = ScratchValues<TTails>(count);
+  int b = 0;
+  for (; b + kLanes <= fullBlocks; b += kLanes) {
+    const double* v = x + static_cast<std::ptrdiff_t>(b) * n;
+    double* t = tails + static_cast<std::ptrdiff_t>(b) * n;
+    double t0 = 0.0, t1 = 0.0, t2 = 0.0, t3 = 0.0;
+    for (int j = n - 1; j >= 0; --j) {
+      t[j] = t0 += valueOf(v[j]);
+      t[j + n] = t1 += valueOf(v[j + n]);
+      t[j + 2 * n] = t2 += valueOf(v[j + 2 * n]);
+      t[j + 3 * n] = t3 += valueOf(v[j + 3 * n]);
+    }
+  }
+  for (; b < fullBlocks; ++b) {
+    double tail = 0.0;
+    for (int j = b * n + n - 1; j >= b * n; --j) tails[j] = tail += valueOf(x[j]);
+  }
+  // The first block: sums from bar 0.
+  double head = 0.0;
+  for (int i = 0; i < std::min(n, count); ++i) store(i, head += valueOf(x[i]), i + 1);
+  // Later blocks: the previous block's tail plus the head; the block's last bar is its head.
+  b = 1;
+  for (; b + kLanes <= fullBlocks; b += kLanes) {
+    const int s = b * n;
+    double h0 = 0.0, h1 = 0.0, h2 = 0.0, h3 = 0.0;
+    for (int k = 0; k < n - 1; ++k) {
+      const int i = s + k;
+      h0 += valueOf(x[i]);
+      h1 += valueOf(x[i + n]);
+      h2 += valueOf(x[i + 2 * n]);
+      h3 += valueOf(x[i + 3 * n]);
+      store(i, tails[i - n + 1] + h0, n);
+      store(i + n, tails[i + 1] + h1, n);
+      store(i + 2 * n, tails[i + n + 1] + h2, n);
+      store(i + 3 * n, tails[i + 2 * n + 1] + h3, n);
+    }
+    const int last = s + n - 1;
+    store(last, h0 + valueOf(x[last]), n);
+    store(last + n, h1 + valueOf(x[last + n]), n);
+    store(last + 2 * n, h2 + valueOf(x[last + 2 * n]), n);
+    store(last + 3 * n, h3 + valueOf(x[last + 3 * n]), n);
+  }
+  for (int s = b * n; s < count; s += n) {  // the rest, the last one possibly short
+    head = 0.0;
+    for (int i = s; i < std::min(count, s + n); ++i) {
+      head += valueOf(x[i]);
+      store(i, i == s + n - 1 ? head : tails[i - n + 1] + head, n);
+    }
+  }
+  return true;
+}
+
 // The sums of f(X) over the last n bars (n ≥ 1; fewer while i < n), handed to
-// store(i, sum, values summed). TSlidingSum's rules, for windows that slide one bar at a time:
-// computed afresh once as many values have left as the window holds and whenever the guard
-// finds the sums stale or they overflow.
+// store(i, sum, values summed). Ordinary values are summed by blocks (BlockTrailingSums);
+// others slide with TSlidingSum's rules: computed afresh once as many values have left as the
+// window holds and whenever the guard finds the sums stale or they overflow.
 template <typename TValueOf, typename TStore>
 void TrailingSums(const double* x, int count, int n, TValueOf valueOf, TStore store) {
+  if (BlockTrailingSums(x, count, n, valueOf, store)) return;
   TWindowGuard guard;
   double sum = 0.0;
   int left = 0;  // values that left since the sums were computed afresh

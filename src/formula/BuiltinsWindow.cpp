@@ -16,7 +16,18 @@ namespace {
 // X[i − N], X[0] before the first N bars. A negative N reads later bars; beyond the last
 // bar it reads the last one, mirroring the rule at the start.
 void Reference(const double* x, int count, int n, double* r) {
-  for (int i = 0; i < count; ++i) r[i] = x[std::clamp(i - n, 0, count - 1)];
+  if (count == 0) return;
+  // A shifted copy (X and R are never the same series here) with the first or last value
+  // standing in for the bars beyond the series.
+  if (n >= 0) {
+    const int shift = std::min(n, count);
+    std::fill_n(r, shift, x[0]);
+    std::copy_n(x, count - shift, r + shift);
+  } else {
+    const int shift = std::min(-n, count);  // n is held to ±kMaxWindow
+    std::copy_n(x + shift, count - shift, r);
+    std::fill_n(r + count - shift, shift, x[count - 1]);
+  }
 }
 
 // The extreme of X over bars lo(i) … i, starting from `start` (so values beyond it never
@@ -58,12 +69,13 @@ void BlockExtreme(const double* x, int count, int n, double* r) {
   auto better = [](double a, double b) { return kHighest ? a > b : a < b; };
   auto notWorse = [](double a, double b) { return kHighest ? a >= b : a <= b; };
   const int w = n + 1;
-  std::vector<double> tails(static_cast<std::size_t>(count));  // extreme of x[j … end of j's block]
+  struct TTails {};
+  double* const tails = ScratchValues<TTails>(count);  // extreme of x[j … end of j's block]
   for (int start = 0; start < count; start += w) {
     double tail = kNone;
     for (int j = std::min(count, start + w) - 1; j >= start; --j) {
       tail = notWorse(x[j], tail) ? x[j] : tail;
-      tails[static_cast<std::size_t>(j)] = tail;
+      tails[j] = tail;
     }
   }
   double head = kNone;
@@ -73,7 +85,7 @@ void BlockExtreme(const double* x, int count, int n, double* r) {
     const int lo = i - n;
     double best = head;
     if (lo > 0 && at != w - 1) {  // else the window is i's block up to i
-      const double tail = tails[static_cast<std::size_t>(lo)];
+      const double tail = tails[lo];
       best = better(head, tail) ? head : tail;
     }
     r[i] = better(best, kStart) ? best : kStart;

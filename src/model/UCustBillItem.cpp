@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 #include "core/ToolsUtils.h"
@@ -76,21 +77,36 @@ const TFieldTable& TCustBillItem::ClassFields() {
   return table;
 }
 
-std::int32_t PipsBetween(double from, double to, double dUnit) {
+namespace {
+
+std::int32_t PipsOf(double from, double to, double dUnit) {
   if (dUnit == 0.0) return 0;
+  const double pips = (to - from) / dUnit;
+  // Within the field's range the rounded count fits as it is (NaN fails the test).
+  if (std::fabs(pips) < 2147483647.0) return static_cast<std::int32_t>(RoundHalfEven(pips));
   constexpr std::int64_t kLowest = std::numeric_limits<std::int32_t>::min();
   constexpr std::int64_t kHighest = std::numeric_limits<std::int32_t>::max();
   // Absurd prices from a bad record saturate instead of overflowing the field.
   return static_cast<std::int32_t>(
-      std::clamp(RoundHalfEvenToInt64((to - from) / dUnit), kLowest, kHighest));
+      std::clamp(RoundHalfEvenToInt64(pips), kLowest, kHighest));
 }
 
+// The bill at these prices of its product; the quote path passes them as values, read once
+// for all the bills of a symbol.
+inline void RecalcAt(TCustBillItem& bill, double bid, double ask, double rate) {
+  const bool isBuy = bill.itype != kSideSell;
+  const double close = isBuy ? bid : ask;  // a buy is closed by selling
+  bill.ClosePrice = close;
+  bill.pips = isBuy ? PipsOf(bill.OpenPrice, close, bill.dUnit) : PipsOf(close, bill.OpenPrice, bill.dUnit);
+  bill.MTMpl = bill.OpenAmount() * rate * (isBuy ? close - bill.OpenPrice : bill.OpenPrice - close);
+}
+
+}  // namespace
+
+std::int32_t PipsBetween(double from, double to, double dUnit) { return PipsOf(from, to, dUnit); }
+
 void TCustBillItem::RecalcFrom(const TProductItem& product) {
-  const bool isBuy = itype != kSideSell;
-  ClosePrice = isBuy ? product.Bid : product.Ask;  // a buy is closed by selling
-  const double move = isBuy ? ClosePrice - OpenPrice : OpenPrice - ClosePrice;
-  pips = isBuy ? PipsBetween(OpenPrice, ClosePrice, dUnit) : PipsBetween(ClosePrice, OpenPrice, dUnit);
-  MTMpl = OpenAmount() * product.Rate * move;
+  RecalcAt(*this, product.Bid, product.Ask, product.Rate);
 }
 
 // ---------------------------------------------------------------- TCustBills
@@ -192,9 +208,10 @@ void TCustBills::TickUpdate(const TQuoteRecord& quote, bool& changed) {
       for (TCustBillItem* bill : group.Bills) bill->ClosePrice = product->MarketPrice(bill->itype == kSideSell);
       continue;
     }
+    const double bid = product->Bid, ask = product->Ask, rate = product->Rate;
     double floating = 0.0;
     for (TCustBillItem* bill : group.Bills) {
-      bill->RecalcFrom(*product);
+      RecalcAt(*bill, bid, ask, rate);
       floating += bill->MTMpl;
     }
     group.Floating = floating;

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <iomanip>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "TestSupport.h"
 #include "core/URounding.h"
@@ -171,6 +173,46 @@ TEST(Numbers, OnlyValuesWithinAFewUlpsOfAHalfRoundAsTies) {
   EXPECT_EQ(RoundHalfEvenToInt64(1700000001.0), 1700000001);
   EXPECT_EQ(RoundHalfEvenToInt64(0.5 + 1e-12), 1);
   EXPECT_EQ(FormatAmount(2, false, "", 5000000.01), "5,000,000.01");
+}
+
+// The rounding takes its floor by an integer conversion and skips the tie test far from a
+// half; it must give exactly what the floor and the ulp rule give, sign of zero included.
+TEST(Numbers, RoundingShortcutsAgreeWithTheFloorAndUlpRule) {
+  auto plain = [](double value) {
+    if (!std::isfinite(value)) return value;
+    const double lower = std::floor(value);
+    const double fraction = value - lower;
+    const double magnitude = std::fabs(value);
+    const double ulp = std::nextafter(magnitude, INFINITY) - magnitude;
+    if (std::fabs(fraction - 0.5) <= std::fmin(4.0 * ulp, 1.0 / 1024)) {
+      return std::floor(lower / 2.0) * 2.0 == lower ? lower : lower + 1.0;
+    }
+    return fraction < 0.5 ? lower : lower + 1.0;
+  };
+  std::vector<double> values = {0.0, -0.0, 0x1p52, -0x1p52, 0x1p53 + 2, 1e300, -1e300, INFINITY,
+                                -INFINITY, NAN, 1e-300, -1e-300, 0x1p52 - 0.5, -0x1p52 + 0.5};
+  for (double whole : {0.0, 1.0, -1.0, 2.0, -3.0, 1e6, -1e6, 1700000001.0, 0x1p51, -0x1p51}) {
+    for (double offset : {0.0, 0.1, 0.4999, 0.5 - 1.0 / 1024, 0.5 + 1.0 / 1024, 0.9999}) {
+      const double near = whole + offset;
+      values.insert(values.end(), {near, std::nextafter(near, INFINITY), std::nextafter(near, -INFINITY)});
+    }
+    // Up to six ulps either side of the half: inside and outside the tie window.
+    double above = whole + 0.5, below = whole + 0.5;
+    for (int step = 0; step < 6; ++step) {
+      above = std::nextafter(above, INFINITY);
+      below = std::nextafter(below, -INFINITY);
+      values.insert(values.end(), {above, below});
+    }
+  }
+  for (double value : values) {
+    const double want = plain(value), got = RoundHalfEven(value);
+    if (std::isnan(want)) {
+      EXPECT_TRUE(std::isnan(got)) << value;
+      continue;
+    }
+    EXPECT_EQ(got, want) << std::setprecision(17) << value;
+    EXPECT_EQ(std::signbit(got), std::signbit(want)) << std::setprecision(17) << value;
+  }
 }
 
 TEST(Numbers, ShortestDecimalFormOfPrices) {

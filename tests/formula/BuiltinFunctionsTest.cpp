@@ -54,6 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"X:=REF(C,1)", k12345, {1, 1, 2, 3, 4}},
         // A negative N reads later bars, the last one beyond the end.
         TCase{"X:=REF(C,-2)", k12345, {3, 4, 5, 5, 5}},
+        // Shifts as long as the series and beyond: only the first or the last value is left.
+        TCase{"X:=REF(C,0)", k12345, k12345},
+        TCase{"X:=REF(C,5)", k12345, {1, 1, 1, 1, 1}},
+        TCase{"X:=REF(C,-4)", k12345, {5, 5, 5, 5, 5}},
+        TCase{"X:=REF(C,-9)", k12345, {5, 5, 5, 5, 5}},
         TCase{"X:=HHV(C,0)", k31254, k31254},
         TCase{"X:=HHV(C,2)", k31254, {3, 3, 3, 5, 5}},
         TCase{"X:=LLV(C,1)", k31254, {3, 1, 1, 2, 4}},

@@ -202,23 +202,29 @@ TEST_P(HostileSeriesTest, SlidingFunctionsMatchThePlainFormula) {
   for (int i = 0; i < 60; ++i) closes.push_back(1.0 + 0.01 * (i % 7));
   for (const auto& [bar, value] : GetParam().Values) closes[static_cast<std::size_t>(bar)] = value;
   Feed(Gs, FlatBars(closes));
+  auto expectPlain = [&](const char* function, const TReference& reference, int n) {
+    const std::string call = std::string(function) + "(C," + std::to_string(n) + ")";
+    ASSERT_TRUE(RunsToEnd("X:=" + call)) << Gs.LastError;
+    const std::vector<double> actual = Values("x");
+    for (int i = 0; i < static_cast<int>(closes.size()); ++i) {
+      const double expected = reference(closes, i, n);
+      if (!Agrees(actual[static_cast<std::size_t>(i)], expected)) {
+        ADD_FAILURE() << call << " bar " << i << ": " << actual[static_cast<std::size_t>(i)]
+                      << " != " << expected;
+        return;
+      }
+    }
+  };
   const std::pair<const char*, TReference> functions[] = {
       {"MA", Ma}, {"SUM", SumOfLast}, {"WMA", Wma}, {"XMA", Xma}, {"SLOPE", Slope},
       {"HHV", Extreme<true>}, {"LLV", Extreme<false>}, {"EMA", Ema}};
   for (const auto& [function, reference] : functions)
-    for (int n : {1, 3, 8}) {
-      const std::string call = std::string(function) + "(C," + std::to_string(n) + ")";
-      ASSERT_TRUE(RunsToEnd("X:=" + call)) << Gs.LastError;
-      const std::vector<double> actual = Values("x");
-      for (int i = 0; i < static_cast<int>(closes.size()); ++i) {
-        const double expected = reference(closes, i, n);
-        if (!Agrees(actual[static_cast<std::size_t>(i)], expected)) {
-          ADD_FAILURE() << call << " bar " << i << ": " << actual[static_cast<std::size_t>(i)]
-                        << " != " << expected;
-          break;
-        }
-      }
-    }
+    for (int n : {1, 3, 8}) expectPlain(function, reference, n);
+  // Sums by blocks of the window's length: windows as long as the series and beyond.
+  for (int n : {60, 75}) {
+    expectPlain("MA", Ma, n);
+    expectPlain("SUM", SumOfLast, n);
+  }
 }
 
 constexpr double kInf = std::numeric_limits<double>::infinity();

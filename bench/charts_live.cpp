@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHostAddress>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <array>
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchQuoteFeed.h"
 #include "HistoryServer.h"
 #include "MarketPrices.h"
 #include "RatioReporter.h"
@@ -92,15 +92,9 @@ struct TDesk {
     StartFeed();
   }
 
-  // The store takes quotes only while its feed is on: it is started against a closed port, and
-  // the quotes arrive as the quote link hands them over (stamped with the arrival time).
+  // The quotes arrive as the quote link hands them over (stamped with the arrival time).
   void StartFeed() {
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost, 0);
-    ticks.Host = "127.0.0.1";
-    ticks.Port = closed.serverPort();
-    closed.close();
-    ticks.SetActive(true);
+    benchfeed::StartOfflineFeed(ticks);
     for (const TQuoteRecord& quote : quotes) records.push_back(quote.Encode());
   }
 

@@ -14,6 +14,7 @@
 
 #include "BenchDealer.h"
 #include "BenchDesk.h"
+#include "BenchQuoteFeed.h"
 #include "RatioReporter.h"
 #include "app/UAppDM.h"
 #include "app/UfrmExplorer.h"
@@ -44,6 +45,7 @@ struct TDesk {
     dm.Customer->Balance = 100000.0;
     benchdesk::FillQuotes(quotes);
     dm.RegisterTickObservers();
+    benchfeed::StartOfflineFeed(*dm.Ticks);
   }
 
   TAppDM dm;

@@ -27,7 +27,9 @@
 namespace {
 
 constexpr double kDeposit = 1000000.0;
-constexpr int kSettleMs = 10000;
+// The longest the end check waits for re-logins and answers; it goes on as soon as all are in.
+// A kill in the last seconds of a heavily loaded run needs tens of seconds to recover from.
+constexpr int kSettleMs = 60000;
 
 struct TOptions {
   std::string Dealer;

@@ -3,7 +3,9 @@
 #   ./vorant.sh demo    install what is missing, build, start the dealer simulator and the terminal
 #   ./vorant.sh test    install what is missing, build with sanitizers, run the whole test suite
 #   ./vorant.sh bench   install what is missing, build optimised, run the benchmarks
-#   ./vorant.sh shots   install what is missing, build, photograph every window into build/shots/
+#   ./vorant.sh shots [LANGUAGE...]
+#                       install what is missing, build, photograph every window in each language
+#                       (Simplified, Traditional, English) into build/shots/<language>/
 #   ./vorant.sh package install what is missing, build optimised, make and check build/release/vorant_*.deb
 #   ./vorant.sh fuzz [SECONDS] [TARGET...]
 #                       build the libFuzzer targets with clang and run each (default 60 s)
@@ -50,7 +52,7 @@ case "$cmd" in
     install_deps
     configure_and_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DVORANT_BUILD_TESTS=OFF \
       -DVORANT_WEBENGINE=ON
-    exec bash "$ROOT/scripts/shots.sh" "$ROOT/build/release/bin" "$ROOT/build/shots"
+    exec bash "$ROOT/scripts/shots.sh" "$ROOT/build/release/bin" "$ROOT/build/shots" "${@:2}"
     ;;
   package)
     install_deps

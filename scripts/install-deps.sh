@@ -9,7 +9,7 @@ PACKAGES=(
   zlib1g-dev libsqlite3-dev qtkeychain-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-noto-cjk poppler-utils
-  file dpkg-dev
+  file dpkg-dev strace
   dante-server tinyproxy
 )
 

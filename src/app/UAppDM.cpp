@@ -99,7 +99,9 @@ bool ParseTimeOfDay(const std::string& text, TDateTime& value) {
 
 TAppDM::TAppDM(const TAppTimeouts& timeouts, bool desktopSecrets) : timeouts_(timeouts) {
   Distribution = std::make_unique<TSoftDistribution>();
-  const std::string distributionFile = JoinPath({ProgramFolder(), kDistributionFileName});
+  // An installed terminal cannot have its dealer's server list dropped beside it by the user:
+  // a copy in the user's data folder is read first.
+  const std::string distributionFile = ReadableFilePath(kDistributionFileName);
   if (!Distribution->LoadFromDistributionFile(distributionFile, DistributionError)) {
     WriteLog("TAppDM: " + std::string(kDistributionFileName) + ": " + DistributionError);
     // Half a record names half the servers: start from an empty one.

@@ -27,7 +27,8 @@ QString StatusLineText(const TCustomerItem& customer, const QString& format) {
 QString StatusLineMarkup(const TCustomerItem& customer, double forceSell, const QString& format) {
   // The account number comes from the server: it must not turn into markup.
   QString line = StatusLineText(customer, format).toHtmlEscaped();
-  line.replace(QStringLiteral("    "), QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;"));
+  // Rich text folds runs of spaces: the gaps a language file puts between the figures stay.
+  line.replace(QStringLiteral("  "), QStringLiteral("&nbsp;&nbsp;"));
   if (StatusLineIsRed(customer.MarginLevel(), forceSell)) {
     return QStringLiteral("<font color=\"#FF0000\">") + line + QStringLiteral("</font>");
   }

@@ -200,6 +200,13 @@ void TGP::ClearDrawings() {
   update();
 }
 
+void TGP::MapDrawingBars(const std::function<int(int)>& map) {
+  for (auto& pane : panes_)
+    for (XXLine& line : pane->Drawings)
+      for (int& bar : line.Bars) bar = std::clamp(map(bar), -kMaxBarCount, 2 * kMaxBarCount);
+  update();
+}
+
 // ------------------------------------------------------------------ properties
 
 void TGP::ApplyPaneFlags() {

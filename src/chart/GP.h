@@ -86,6 +86,9 @@ class TGP : public QWidget {
   void ZoomOut();
   void Redraw() { update(); }
   void ClearDrawings();
+  // Moves every drawing's points to the bars `map` gives for their bar indices (after bars
+  // were added or dropped in front of them).
+  void MapDrawingBars(const std::function<int(int)>& map);
 
   // ---- Properties (setters ignore values outside their ranges and repaint).
   int LeftBar() const { return leftBar_; }

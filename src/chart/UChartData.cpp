@@ -29,10 +29,20 @@ TChartDataContainer::~TChartDataContainer() {
 
 void TChartDataContainer::SetRequest(const char* record) {
   THistoryRecord decoded;
-  if (record && decoded.Decode(std::string_view(record, kHistoryRecordSize))) request_ = decoded;
+  if (record && decoded.Decode(std::string_view(record, kHistoryRecordSize))) SetRequest(decoded);
 }
 
-void TChartDataContainer::SetRequest(const THistoryRecord& record) { request_ = record; }
+void TChartDataContainer::SetRequest(const THistoryRecord& record) {
+  request_ = record;
+  mergeNext_ = false;
+}
+
+bool TChartDataContainer::RefreshHistory() {
+  mergeNext_ = !bars_.empty();
+  const bool sent = RequestHistory();
+  if (!sent) mergeNext_ = false;
+  return sent;
+}
 
 bool TChartDataContainer::RequestHistory() {
   for (int attempt = 0; attempt < ConnectAttempts && !link_->Connected(); ++attempt) {
@@ -77,7 +87,7 @@ void TChartDataContainer::HandleReply(const char* data, std::int32_t length) {
   // A late reply for an earlier request.
   if (!SameText(header.Symbol, request_.Symbol) || header.Period != request_.Period) return;
 
-  bars_.clear();
+  std::vector<TChartData> history;
   const std::int64_t oldest = OldestAcceptedTime();
   TChartBarRecord record;
   for (std::size_t at = kHistoryRecordSize; at + kChartBarSize <= reply.size(); at += kChartBarSize) {
@@ -94,14 +104,39 @@ void TChartDataContainer::HandleReply(const char* data, std::int32_t length) {
     bar.High = record.High;
     bar.Close = record.Close;
     bar.Extra = record.Extra;
-    bars_.push_back(bar);
+    history.push_back(bar);
   }
-  std::stable_sort(bars_.begin(), bars_.end(),
+  std::stable_sort(history.begin(), history.end(),
                    [](const TChartData& a, const TChartData& b) { return a.Time < b.Time; });
+  lastMerged_ = mergeNext_;
+  mergeNext_ = false;
+  timesBeforeMerge_.clear();
+  if (lastMerged_)
+    Merge(std::move(history));
+  else
+    bars_ = std::move(history);
   // The chart takes no more than the hand-over size from a load: the newest bars stay.
   if (bars_.size() > static_cast<std::size_t>(kChartHandOverSize))
     bars_.erase(bars_.begin(), bars_.end() - kChartHandOverSize);
   if (OnHistoryLoaded) OnHistoryLoaded(this);
+}
+
+void TChartDataContainer::Merge(std::vector<TChartData> history) {
+  timesBeforeMerge_.reserve(bars_.size());
+  for (const TChartData& bar : bars_) timesBeforeMerge_.push_back(bar.Time);
+  // An empty answer takes nothing away from the bars on screen.
+  if (history.empty()) return;
+  // The server's bars win where both have one; older bars and those the quotes built after the
+  // server's newest one stay.
+  const std::uint32_t first = history.front().Time, last = history.back().Time;
+  std::vector<TChartData> merged;
+  merged.reserve(bars_.size() + history.size());
+  for (const TChartData& bar : bars_)
+    if (bar.Time < first) merged.push_back(bar);
+  merged.insert(merged.end(), history.begin(), history.end());
+  for (const TChartData& bar : bars_)
+    if (bar.Time > last) merged.push_back(bar);
+  bars_ = std::move(merged);
 }
 
 std::uint32_t TChartDataContainer::BarStart(std::uint32_t t) const {
@@ -170,4 +205,16 @@ std::array<std::vector<double>, kChartSeriesNames.size()> ChartHandOverSeries(
     for (int i = first; i < data.BarCount(); ++i) series[k].push_back(ChartSeriesValue(*data.Bar(i), k));
   }
   return series;
+}
+
+int MapBarIndex(const std::vector<std::uint32_t>& from, const std::vector<std::uint32_t>& to, int index) {
+  if (from.empty() || to.empty()) return index;
+  const int last = static_cast<int>(from.size()) - 1;
+  const auto at = [&](int k) {
+    const auto found = std::lower_bound(to.begin(), to.end(), from[static_cast<std::size_t>(k)]);
+    return static_cast<int>(std::min(found - to.begin(), static_cast<std::ptrdiff_t>(to.size()) - 1));
+  };
+  if (index < 0) return at(0) + index;
+  if (index > last) return at(last) + (index - last);
+  return at(index);
 }

@@ -71,6 +71,12 @@ class TChartDataContainer {
   // Connects the link when needed and sends the request; false (silently: the chart stays
   // empty) when no connection could be made or the send failed.
   bool RequestHistory();
+  // The same request again for bars already held (after the link came back): the reply is
+  // merged into them instead of replacing them. False as for RequestHistory().
+  bool RefreshHistory();
+  // Whether the last reply was merged, and the bar times held before it was.
+  bool LastReplyMerged() const { return lastMerged_; }
+  const std::vector<std::uint32_t>& TimesBeforeMerge() const { return timesBeforeMerge_; }
 
   void ClearBars() { bars_.clear(); }
   int BarCount() const { return static_cast<int>(bars_.size()); }
@@ -90,6 +96,11 @@ class TChartDataContainer {
 
  private:
   std::int64_t OldestAcceptedTime() const;
+  void Merge(std::vector<TChartData> history);
+
+  bool mergeNext_ = false;
+  bool lastMerged_ = false;
+  std::vector<std::uint32_t> timesBeforeMerge_;
 
   THistoryRecord request_;
   std::vector<TChartData> bars_;
@@ -103,3 +114,7 @@ double ChartSeriesValue(const TChartData& bar, std::size_t series);
 // kChartHandOverSize of them, oldest first.
 std::array<std::vector<double>, kChartSeriesNames.size()> ChartHandOverSeries(
     TChartDataContainer& data);
+// Where a bar index of a series with the bar times `from` lands in the series `to`: at the same
+// bar, or at the next one when that bar is gone; indices before the first or after the last
+// bar keep their distance from it.
+int MapBarIndex(const std::vector<std::uint32_t>& from, const std::vector<std::uint32_t>& to, int index);

@@ -1,15 +1,21 @@
 #include "chart/UfrmStockChart.h"
 
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <utility>
 
 #include "chart/UChartWorkspace.h"
+#include "core/UGbk.h"
 #include "net/UTickContainer.h"
+#include "views/UWindowTexts.h"
 
 namespace {
 
 constexpr TColor kDrawingColor = 0xC0C0C0;
+
+// A reason for the hint line, from the window table (8-bit, as Problem() holds it).
+QString ChartText(const char* key, const char* defaultUtf8) { return WindowText("frmStockChart", key, defaultUtf8); }
 
 }  // namespace
 
@@ -48,14 +54,19 @@ TfrmStockChart::TfrmStockChart(QWidget* parent)
     // The next request connects afresh instead of waiting on the same silent link.
     container_->Link().SetActive(false);
     SetLinkState(TChartLinkState::Silent);
-    SetLinkProblem("No chart data: the chart-data server does not answer");
+    SetLinkProblem(QStringToGbk(ChartText("NoDataSilent", "无图表数据: 图表数据服务器没有应答")));
   });
   TIPClientBase& link = container_->Link();
   link.OnLinkDropped = [this](TIPClientBase*, const std::string&, int) { SetLinkState(TChartLinkState::Dropped); };
   link.OnReconnecting = [this](TIPClientBase*, const std::string&, int) {
     SetLinkState(TChartLinkState::Reconnecting);
   };
-  link.OnReconnected = [this](TIPClientBase*, const std::string&, int) { SetLinkState(TChartLinkState::Connected); };
+  link.OnReconnected = [this](TIPClientBase*, const std::string&, int) {
+    SetLinkState(TChartLinkState::Connected);
+    // Bars missed while the link was down come only with the history; a reconnect made by a
+    // request of our own carries that request already.
+    if (!requesting_) QTimer::singleShot(0, this, [this] { RequestAgain(); });
+  };
   Chart->OnShowKLineEvent = [this](TGP*, double open, double high, double low, double close, const QDateTime& dt) {
     if (OnBarInfo) OnBarInfo(this, symbol_, open, high, low, close, dt);
   };
@@ -95,16 +106,28 @@ void TfrmStockChart::OpenChart(const std::string& name, const std::string& symbo
   container_->Symbol = symbol;
   linkProblem_.clear();
   if (!container_->Link().Connected()) SetLinkState(TChartLinkState::Connecting);
-  if (container_->RequestHistory()) {
+  requesting_ = true;
+  const bool sent = container_->RequestHistory();
+  requesting_ = false;
+  if (sent) {
     SetLinkState(TChartLinkState::Connected);
     answerTimer_.start(HistoryTimeoutMs);
     UpdateProblem();
   } else {
     answerTimer_.stop();
     SetLinkState(TChartLinkState::Unreachable);
-    SetLinkProblem("No chart data: the chart-data server " + container_->Host + ":" +
-                   std::to_string(container_->Port) + " cannot be reached");
+    const QString server = GbkToQString(container_->Host + ":" + std::to_string(container_->Port));
+    SetLinkProblem(QStringToGbk(ChartText("NoDataUnreachable", "无图表数据: 无法连接图表数据服务器 %1").arg(server)));
   }
+}
+
+void TfrmStockChart::RequestAgain() {
+  if (dataSymbol_.empty() || !container_->Link().Connected()) return;
+  requesting_ = true;
+  // A loaded chart keeps its bars and has the answer merged in; one still waiting asks anew.
+  const bool sent = loaded_ ? container_->RefreshHistory() : container_->RequestHistory();
+  requesting_ = false;
+  if (sent && !loaded_) answerTimer_.start(HistoryTimeoutMs);
 }
 
 void TfrmStockChart::SetLinkProblem(const std::string& problem) {
@@ -140,9 +163,35 @@ void TfrmStockChart::AddTick(const TQuoteRecord& quote) { container_->AddTick(qu
 
 std::string TfrmStockChart::ChartCaption() const { return name_ + "," + ChartPeriodName(period_); }
 
+std::vector<std::uint32_t> TfrmStockChart::ChartBarTimes(const std::vector<std::uint32_t>& held, int count) {
+  count = std::clamp(count, 0, static_cast<int>(held.size()));
+  return {held.end() - count, held.end()};
+}
+
+void TfrmStockChart::HistoryMerged() {
+  // The chart shows the newest held bars; its indices are mapped by bar time onto the new ones.
+  const std::vector<std::uint32_t> before = ChartBarTimes(container_->TimesBeforeMerge(), Chart->BarCount());
+  std::vector<std::uint32_t> after;
+  for (int i = 0; i < container_->BarCount(); ++i) after.push_back(container_->Bar(i)->Time);
+  after = ChartBarTimes(after, kChartHandOverSize);
+  const int leftBar = Chart->LeftBar();
+  const bool atNewest = leftBar + Chart->VisibleBars() >= Chart->BarCount();
+  Chart->LoadBars(*container_);
+  const auto map = [&](int index) { return MapBarIndex(before, after, index); };
+  Chart->MapDrawingBars(map);
+  // A view scrolled back stays on its bars; one on the newest bars follows them.
+  if (!atNewest) Chart->SetLeftBar(map(leftBar));
+}
+
 void TfrmStockChart::HistoryLoaded() {
   answerTimer_.stop();
   linkProblem_.clear();
+  if (loaded_ && container_->LastReplyMerged()) {
+    SetLinkState(TChartLinkState::Connected);
+    HistoryMerged();
+    UpdateProblem();
+    return;
+  }
   drawingsProblem_.clear();
   SetLinkState(TChartLinkState::Connected);
   Chart->ClearDrawings();
@@ -154,7 +203,7 @@ void TfrmStockChart::HistoryLoaded() {
   Chart->LoadBars(*container_);
   std::string drawings, error;
   if (Drawings && Drawings->Get(symbol_, period_, drawings) && !Chart->DrawingsFromText(drawings, error))
-    drawingsProblem_ = "Drawings not restored: " + error;
+    drawingsProblem_ = QStringToGbk(ChartText("DrawingsNotRestored", "画线未能恢复: ")) + error;
   loaded_ = true;
   TQuoteRecord quote;
   if (Ticks && Ticks->GetLastTick(symbol_, quote)) container_->AddTick(quote);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chart/GP.h"
 #include "chart/UChartData.h"
@@ -88,6 +89,11 @@ class TfrmStockChart : public QWidget {
 
  private:
   void HistoryLoaded();
+  void HistoryMerged();
+  // The history again after the link came back.
+  void RequestAgain();
+  // The newest `count` of the held bar times.
+  static std::vector<std::uint32_t> ChartBarTimes(const std::vector<std::uint32_t>& held, int count);
   void SetLinkProblem(const std::string& problem);
   void SetLinkState(TChartLinkState state);
   // Raises OnProblem when Problem() is no longer what was last raised.
@@ -95,6 +101,7 @@ class TfrmStockChart : public QWidget {
 
   std::unique_ptr<TChartDataContainer> container_;
   bool loaded_ = false;
+  bool requesting_ = false;
   std::string name_, symbol_, dataSymbol_;
   std::string linkProblem_, drawingsProblem_, raisedProblem_;
   TChartLinkState linkState_ = TChartLinkState::NotStarted;

@@ -122,8 +122,21 @@ void TClientTrading::SetActive(bool active) {
 void TClientTrading::HandleConnected() {
   if (LoginKind != 1 || !Customer || Customer->bOnline != 1) return;
   std::string errorText;
-  if (CustomerReLogin(*Customer, errorText)) {
+  unanswered_ = false;
+  const unsigned connection = link_.ConnectionNumber();
+  const bool loggedIn = CustomerReLogin(*Customer, errorText);
+  // Under other waits the link may have moved on to a newer connection meanwhile; that one's
+  // own re-login decides, and this outcome says nothing about it.
+  if (link_.ConnectionNumber() != connection) return;
+  if (loggedIn) {
     Raise(OnReLoggedIn, this);
+    return;
+  }
+  // A restarted server that does not answer yet, or a half-dead link: waiting on this
+  // connection would leave the terminal logged out for good, so start over on a fresh one.
+  if (unanswered_) {
+    WriteLog("TClientTrading automatic re-login got no answer, reconnecting: " + errorText);
+    link_.DropLink(link_.LastError());
     return;
   }
   WriteLog("TClientTrading automatic re-login failed: " + errorText);
@@ -134,8 +147,10 @@ void TClientTrading::HandleConnected() {
 
 bool TClientTrading::Request(std::uint16_t code, std::string_view body, TResponse& response) {
   if (body.size() > INT32_MAX) return false;
-  return link_.SendData(code, body.data(), static_cast<std::int32_t>(body.size()), response.Code, response.Body,
-                        response.Length);
+  const bool answered = link_.SendData(code, body.data(), static_cast<std::int32_t>(body.size()), response.Code,
+                                       response.Body, response.Length);
+  unanswered_ = !answered;
+  return answered;
 }
 
 bool TClientTrading::Post(std::uint16_t code, std::string_view body) {

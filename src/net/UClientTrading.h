@@ -77,8 +77,9 @@ class TClientTrading {
   TNotifyEvent OnLinkDropped;
   TNotifyEvent OnReconnecting;
   TNotifyEvent OnReconnected;
-  // The automatic re-login after a (re)connect succeeded, or failed with the error text
-  // (GBK, also written to the debug log): the terminal then stays logged out.
+  // The automatic re-login after a (re)connect succeeded, or was refused with the error text
+  // (GBK, also written to the debug log): the terminal then stays logged out. A re-login that
+  // gets no answer drops the link instead, which then retries on a fresh connection.
   TNotifyEvent OnReLoggedIn;
   TErrorEvent OnReLoginFailed;
 
@@ -181,6 +182,8 @@ class TClientTrading {
   friend class TActiveDialogScope;
 
   TOrderResultReceiver* activeDialog_ = nullptr;
+  // The last waited request failed on the link (no answer in time, or the link ended).
+  bool unanswered_ = false;
   TIPClientTrading link_;
   // Queued calls (push 108) are dropped when the component is gone.
   QObject queueContext_;

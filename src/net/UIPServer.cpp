@@ -82,6 +82,7 @@ void TIPClientBase::Connect() {
     }
     errorFlag_ = false;
     linkError_ = 0;
+    ++connectionNumber_;
     receiveBuffer_.clear();
     socket_.Disconnect();
     connectAnnounced_ = false;
@@ -103,7 +104,8 @@ void TIPClientBase::Connect() {
     if (!*alive || !Connected()) return;
   }
   RaiseConnected();
-  if (*alive && AutoReconnect) keepAliveTimer_.start(KeepAliveInterval);
+  // A link dropped by the handlers already has its retry scheduled.
+  if (*alive && AutoReconnect && Connected()) keepAliveTimer_.start(KeepAliveInterval);
 }
 
 void TIPClientBase::EndConnectAttempt() {
@@ -140,6 +142,12 @@ void TIPClientBase::HandleSocketDisconnected() {
 }
 
 void TIPClientBase::DoLinkClosed(int) {}
+
+void TIPClientBase::DropLink(int linkError) {
+  if (!Connected()) return;
+  linkError_ = linkError;
+  socket_.Disconnect();
+}
 
 void TIPClientBase::HandleSocketError(int code, const std::string& description) {
   errorFlag_ = true;

@@ -78,6 +78,9 @@ class TIPClientBase {
   bool Connected() const;
   // Set by a successful connect, cleared by SetActive(false); a drop leaves it set.
   bool WasConnected() const { return wasConnected_; }
+  // Counts the connect attempts: a handler that waited can tell whether the link is still on
+  // the connection it started with.
+  unsigned ConnectionNumber() const { return connectionNumber_; }
   // Set by a socket error, cleared at the start of each connect.
   bool ErrorFlag() const { return errorFlag_; }
   // The code of that error (kSocketError...), 0 when none.
@@ -89,6 +92,10 @@ class TIPClientBase {
   void SetActive(bool active);
   // Frames and sends one payload; false (and a log line) when the socket refuses it.
   bool SendData(const void* data, std::int32_t length);
+  // Ends the connection as a peer's drop would, with that error for whatever waits on it:
+  // OnLinkDropped follows and, with AutoReconnect, a retry on a fresh connection. Nothing
+  // happens when not connected.
+  void DropLink(int linkError);
 
  protected:
   // One complete message; raises OnRecvData.
@@ -126,6 +133,7 @@ class TIPClientBase {
   bool connectPending_ = false;
   std::vector<TNestedWait*> connectWaits_;
   bool wasConnected_ = false;
+  unsigned connectionNumber_ = 0;
   // Set when OnConnected was raised for the current socket connection: the socket's
   // notification and the end of every wait on the connect may each want to raise it.
   bool connectAnnounced_ = false;

@@ -73,6 +73,9 @@ TfrmOrderNewDlgEx::TfrmOrderNewDlgEx(TTerminalContext& context, QWidget* parent)
   FormCreate();
 
   AdvGlowButton4->setDefault(true);
+  // The kinds are captions too: the list is fixed, its order is what the code reads.
+  cmbPendType->setItemText(0, FormText("PendTypeLimit", "止盈"));
+  cmbPendType->setItemText(1, FormText("PendTypeStop", "止损"));
   sPanel3->Heading().setText(ResText("Sell", "卖出"));
   rbSell->setText(ResText("Sell", "卖出"));
   sPanel4->Heading().setText(ResText("Buy", "买入"));

@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "core/ToolsUtils.h"
@@ -44,6 +46,8 @@ TfrmOrderReceipt::TfrmOrderReceipt(QWidget* parent)
   grdInfo->item(5, 0)->setText(Text("Submitted", "已成功提交,请等待系统反馈刷新"));
   grdInfo->item(6, 0)->setText(Text("RefreshHint", "如系统未能自动刷新,请手工刷新."));
   grdInfo->setFixedHeight(kRows * 22 + 2 * grdInfo->frameWidth());
+  grdInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grdInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -54,6 +58,7 @@ TfrmOrderReceipt::TfrmOrderReceipt(QWidget* parent)
   layout->addLayout(buttons);
   resize(340, 250);
   LocalizeWindow(this);
+  FitToTexts();
 
   connect(btnSubmit, &QPushButton::clicked, this, &QDialog::accept);
   connect(timer1_, &QTimer::timeout, this, [this] { Tick(); });
@@ -69,6 +74,26 @@ void TfrmOrderReceipt::Fill(const std::string& title, const std::string& billId,
   for (int row = 0; row < 4; ++row) {
     for (int col = 0; col < 2; ++col) grdInfo->item(row, col)->setText(rows[row][col]);
   }
+  FitToTexts();
+}
+
+void TfrmOrderReceipt::FitToTexts() {
+  const QFontMetrics metrics(grdInfo->font());
+  // Text margins of a cell and its grid line.
+  const int padding = 2 * (grdInfo->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grdInfo) + 1) + 4;
+  const auto width = [&](int row, int col) { return metrics.horizontalAdvance(grdInfo->item(row, col)->text()) + padding; };
+  int first = 0, second = 0, whole = 0;
+  for (int row = 0; row < kRows; ++row) {
+    if (grdInfo->columnSpan(row, 0) > 1) {
+      whole = std::max(whole, width(row, 0));
+    } else {
+      first = std::max(first, width(row, 0));
+      second = std::max(second, width(row, 1));
+    }
+  }
+  grdInfo->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+  grdInfo->setColumnWidth(0, first);
+  grdInfo->setMinimumWidth(std::max(first + second, whole) + 2 * grdInfo->frameWidth());
 }
 
 void TfrmOrderReceipt::StartCountdown() {

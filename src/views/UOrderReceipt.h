@@ -24,6 +24,8 @@ class TfrmOrderReceipt : public QDialog {
 
  private:
   void Tick();
+  // Widens the grid, and with it the window, until every row reads whole.
+  void FitToTexts();
 
   QLabel* Label1;
   QTableWidget* grdInfo;

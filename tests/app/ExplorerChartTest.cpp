@@ -257,7 +257,7 @@ TEST_F(ExplorerChartTest, DamagedChartFilesStillOpenTheFirstChart) {
       {"chartind.dat", binary, ""},
       {"charts.cfg", binary, ""},
       {"charts.cfg", "VorantChartWorkspace 1\ntab\t" + first + "\t7\t30\nactive\t-5\ntab\tNOSUCH\t30\t30\n", ""},
-      {"charts/" + UpperCase(first) + "_30.drw", binary, "Drawings not restored"},
+      {"charts/" + UpperCase(first) + "_30.drw", binary, "画线未能恢复: "},
   };
   for (const auto& c : cases) {
     const std::string path = FolderPath() + "/" + c.File;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include "TestSupport.h"
 #include "app/UConnectionHealth.h"
@@ -55,6 +56,11 @@ TEST(StatusLine, ShowsTheAccountFiguresWithTwoDecimalsAndEscapesTheAccountNumber
   const QString markup = StatusLineMarkup(customer, 70);
   EXPECT_TRUE(markup.contains(QStringLiteral("80&lt;b&gt;01"))) << markup.toStdString();
   EXPECT_FALSE(markup.contains(QStringLiteral("<b>")));
+  // The gaps of a translated pattern, however wide, survive the markup.
+  QTextDocument page;
+  page.setHtml(StatusLineMarkup(customer, 70, QStringLiteral("A %1  B %2   C %3    D %4")));
+  EXPECT_EQ(page.toPlainText().replace(QChar::Nbsp, u' '),
+            QStringLiteral("A 80<b>01  B 1,234,567.89   C 10,000.00    D -12.50"));
 }
 
 TEST(PaymentPages, EachModeLeadsWhereTheDealerSaysAndPracticeAccountsNowhere) {

@@ -1,7 +1,8 @@
-// Every text the windows ask the resource table for is in every shipped language file, and in
-// English no window keeps a Chinese caption: the login dialog, the main window with a chart and
-// its menu, the account, registration and order dialogs, the order receipt, the chart's and the
-// formula dialogs and the statement windows run once over the data module's table.
+// Every text the windows ask the resource table for is in every shipped language file, in
+// English no window keeps a Chinese caption, and in no language a window cuts a caption off:
+// the login dialog, the main window with a chart and its menu, the account, registration and
+// order dialogs, the order receipt, the chart's and the formula dialogs and the statement
+// windows run over the data module's table.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -12,12 +13,16 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTableView>
 #include <QTextDocument>
+#include <QToolButton>
+#include <QAbstractScrollArea>
 #include <QTreeView>
 
 #include <algorithm>
@@ -29,6 +34,9 @@
 #include <utility>
 
 #include "ExplorerTestSupport.h"
+#include "HistoryServer.h"
+#include "MarketPrices.h"
+#include "TestSupport.h"
 #include "app/UAbout.h"
 #include "app/UAccountDlgX.h"
 #include "app/UAccountPwd.h"
@@ -87,6 +95,40 @@ std::set<TKey> LanguageFileKeys(const std::string& language) {
   return Keys(table);
 }
 
+// The reasons a chart gives in the hint line for missing drawings or bars: drawings that cannot
+// be read, a chart-data server that never answers and one that cannot be reached.
+void LookAtChartProblems(explorertest::TExplorerRig& rig, TfrmExplorer& window, const TLook& look) {
+  TQJChartXMng& charts = window.ChartArea().Manager();
+  TProductItem* product = nullptr;
+  ASSERT_TRUE(rig.dm.Products->FindBySymbol("EURUSD", product));
+  const auto open = [&](int period, bool loads) {
+    ASSERT_TRUE(charts.OpenSymbolChart(product->sName, product->Symbol, product->DSymbol, product->Digit, period));
+    const TfrmStockChart* chart = charts.ActiveChart();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return chart->Loaded() == loads && !chart->Problem().empty(); }))
+        << period << ": " << chart->Problem();
+    look(window);
+  };
+  const std::int32_t port = rig.dm.Config->TickCenter_Port;
+  const int timeout = charts.HistoryTimeoutMs;
+  TMarketPrices prices(*rig.dm.Products, 1);
+  THistoryServer server(prices);
+  std::string error;
+  ASSERT_TRUE(server.Listen(QHostAddress::LocalHost, 0, error)) << error;
+  rig.dm.Config->TickCenter_Port = server.Port();
+  charts.DrawingStore().Put(product->Symbol, 60, "not drawings");
+  open(60, true);
+
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  rig.dm.Config->TickCenter_Port = silent.serverPort();
+  charts.HistoryTimeoutMs = 50;
+  open(240, false);
+  silent.close();
+  open(1440, false);
+  rig.dm.Config->TickCenter_Port = port;
+  charts.HistoryTimeoutMs = timeout;
+}
+
 void LookAtMainWindow(explorertest::TExplorerRig& rig, const TLook& look) {
   ASSERT_TRUE(rig.OpenPosition("EURUSD", kSideBuy, 1));
   TfrmExplorer& window = rig.OpenWindow();
@@ -102,6 +144,7 @@ void LookAtMainWindow(explorertest::TExplorerRig& rig, const TLook& look) {
     look(menu);
     for (QMenu* sub : menu.findChildren<QMenu*>()) look(*sub);
   }
+  LookAtChartProblems(rig, window, look);
   window.hide();
   rig.CloseWindow();
 }
@@ -187,6 +230,18 @@ void LookAtEveryWindow(explorertest::TExplorerRig& rig, const TLook& look) {
   LookAtStatements(context, look);
 }
 
+// The language as chosen at the last login: the login dialog takes the configured language and
+// reads it from the program folder, the other windows the table it loaded.
+void UseLanguage(explorertest::TExplorerRig& rig, const std::string& language) {
+  rig.dm.Config->SYSResourceFile = language;
+  const std::string file = LanguageFileName(rig.FolderPath(), language);
+  if (!QFile::exists(QString::fromStdString(file))) {
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(LanguageFileName(VORANT_BIN_DIR, language)), QString::fromStdString(file)));
+  }
+  rig.dm.Resources->FileName = file;
+  rig.dm.Resources->Reload();
+}
+
 bool HasChinese(const QString& text) {
   return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x2E80 && c.unicode() <= 0x9FFF; });
 }
@@ -231,7 +286,8 @@ TEST(LanguageCoverageTest, EveryLanguageFileHoldsEveryTextTheWindowsLookUp) {
   for (const TKey& key : {TKey{"frmexplorer", "chartbarhint"}, TKey{"frmexplorer", "actchart_linetrend"},
                           TKey{"gp", "menucommonindicators"}, TKey{"frmindicatorscfg", "label1"},
                           TKey{"editfunc1", "compileok"}, TKey{"frmorderreceipt", "rowprice"},
-                          TKey{"tqjordergrids", "summaryline"}}) {
+                          TKey{"tqjordergrids", "summaryline"}, TKey{"frmstockchart", "drawingsnotrestored"},
+                          TKey{"frmstockchart", "nodatasilent"}, TKey{"frmstockchart", "nodataunreachable"}}) {
     EXPECT_TRUE(asked.count(key)) << key.first << " " << key.second;
   }
 
@@ -247,12 +303,7 @@ TEST(LanguageCoverageTest, InEnglishNoWindowShowsAChineseCaption) {
   explorertest::TExplorerRig rig;
   std::string error;
   ASSERT_TRUE(rig.LogIn(explorertest::kPractice, explorertest::kPracticePassword, error)) << error;
-  // The login dialog takes the configured language and reads it from the program folder.
-  rig.dm.Config->SYSResourceFile = "English";
-  const std::string english = LanguageFileName(rig.FolderPath(), "English");
-  ASSERT_TRUE(QFile::copy(QString::fromStdString(LanguageFileName(VORANT_BIN_DIR, "English")), QString::fromStdString(english)));
-  rig.dm.Resources->FileName = english;
-  rig.dm.Resources->Reload();
+  UseLanguage(rig, "English");
   // Names from the dealer and the indicator library are data, not captions.
   QStringList data{GbkToQString(rig.dm.Customer->FirstName), GbkToQString(rig.dm.Customer->LastName)};
   for (int i = 0; i < rig.dm.Products->Count(); ++i) data << GbkToQString(rig.dm.Products->Items(i)->sName);
@@ -266,6 +317,56 @@ TEST(LanguageCoverageTest, InEnglishNoWindowShowsAChineseCaption) {
       EXPECT_FALSE(HasChinese(caption)) << window.objectName().toStdString() << ": " << caption.toStdString();
     }
   });
+}
+
+// Captions cut off where the user reads them: a label, button or caption-painting control
+// narrower than its text, or reaching past the right edge of the control that holds it.
+QStringList ClippedCaptions(QWidget& window) {
+  QStringList clipped;
+  for (QWidget* widget : window.findChildren<QWidget*>()) {
+    if (!widget->isVisibleTo(&window) || widget->window() != &window) continue;
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      if (label->wordWrap() || !label->pixmap().isNull()) continue;
+      text = label->text();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      if (qobject_cast<QToolButton*>(widget)) continue;  // toolbars elide and fold their own
+      text = button->text();
+    } else if (QVariant caption = widget->property("caption"); caption.typeId() == QMetaType::QString) {
+      text = caption.toString();
+    } else {
+      continue;
+    }
+    if (text.trimmed().isEmpty()) continue;
+    const QString what = widget->objectName() + QStringLiteral(" '") + text + QStringLiteral("'");
+    QWidget* holder = widget->parentWidget();
+    if (widget->width() < widget->sizeHint().width()) {
+      clipped << what + QStringLiteral(" is %1 px wide, needs %2").arg(widget->width()).arg(widget->sizeHint().width());
+    } else if (holder && !qobject_cast<QAbstractScrollArea*>(holder->parentWidget()) &&
+               widget->geometry().right() > holder->rect().right()) {
+      clipped << what + QStringLiteral(" ends at %1 in %2 px").arg(widget->geometry().right() + 1).arg(holder->width());
+    }
+  }
+  return clipped;
+}
+
+TEST(LanguageCoverageTest, NoWindowCutsOffACaptionInAnyLanguage) {
+  explorertest::TExplorerRig rig;
+  std::string error;
+  ASSERT_TRUE(rig.LogIn(explorertest::kPractice, explorertest::kPracticePassword, error)) << error;
+  for (const char* language : {"Simplified", "Traditional", "English"}) {
+    UseLanguage(rig, language);
+    LookAtEveryWindow(rig, [&](QWidget& window) {
+      if (qobject_cast<QMenu*>(&window)) return;  // menus size themselves to their entries
+      const bool shown = window.isVisible();
+      if (!shown) window.show();
+      QApplication::processEvents();
+      for (const QString& clipped : ClippedCaptions(window)) {
+        ADD_FAILURE() << language << ": " << window.objectName().toStdString() << ": " << clipped.toStdString();
+      }
+      if (!shown) window.hide();
+    });
+  }
 }
 
 }  // namespace

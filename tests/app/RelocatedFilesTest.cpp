@@ -12,6 +12,7 @@
 #include "core/ToolsUtils.h"
 #include "core/UUserFiles.h"
 #include "model/USYSResources.h"
+#include "model/USoftDistribution.h"
 
 using testsupport::ReadFileBytes;
 using testsupport::TScopedEnv;
@@ -76,6 +77,22 @@ TEST_F(RelocatedFiles, StatementLayoutReadsTheUsersCopyFirstAndIsSavedToIt) {
   statements.PrintActivityStatement(46000.0, 46010.0);
   EXPECT_EQ(headings, (std::vector<std::string>{"account", "activity"}));
   EXPECT_EQ(saveTo, (std::vector<std::string>(2, Data(kActivityLayoutFile))));
+}
+
+TEST_F(RelocatedFiles, ServerListIsReadFromTheUsersCopyFirst) {
+  const auto write = [](const std::string& path, const char* host) {
+    TSoftDistribution record;
+    record.TradeHost = host;
+    std::string error;
+    ASSERT_TRUE(record.SaveToDistributionFile(path, error)) << error;
+  };
+  write(Path(kDistributionFileName), "shipped.example");
+  EXPECT_EQ(CreateDM().Distribution->TradeHost, "shipped.example");
+  std::filesystem::create_directories(Data(""));
+  write(Data(kDistributionFileName), "127.0.0.1");
+  const TAppDM& dm = CreateDM();
+  EXPECT_EQ(dm.Distribution->TradeHost, "127.0.0.1");
+  EXPECT_TRUE(dm.DistributionError.empty()) << dm.DistributionError;
 }
 
 }  // namespace

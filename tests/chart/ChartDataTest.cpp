@@ -284,4 +284,78 @@ TEST_F(ChartDataFixture, BadRepliesOverTheLinkAreDroppedAndAnUnreachableServerGi
   EXPECT_EQ(unreachable.BarCount(), 0);
 }
 
+
+// Asked again after an outage, the server's bars fill the gap and win where both have a bar;
+// older bars and the bar the quotes started after the gap stay, and an empty answer takes
+// nothing away. A plain request afterwards replaces the bars again.
+TEST_F(ChartDataFixture, ARefreshMergesTheAnswerIntoTheHeldBars) {
+  const std::uint32_t t = At(2025, 6, 2, 0);
+  std::vector<TChartBarRecord> first, refreshed;
+  for (int h = 0; h < 10; ++h) first.push_back(BarRecord(t + h * 3600, 10.0 + h));
+  for (int h = 3; h < 12; ++h) refreshed.push_back(BarRecord(t + h * 3600, 100.0 + h));
+  TScriptedHistoryPeer peer({Reply("EURUSD.D", kPeriodH1, first), Reply("EURUSD.D", kPeriodH1, refreshed),
+                             Reply("EURUSD.D", kPeriodH1, {}), Reply("EURUSD.D", kPeriodH1, refreshed)});
+  data.Host = "127.0.0.1";
+  data.Port = peer.Port();
+  ASSERT_TRUE(data.RequestHistory());
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return loads == 1; }));
+  EXPECT_FALSE(data.LastReplyMerged());
+  // Quotes resume two hours after the last bar the chart had.
+  data.AddTick(Quote("EURUSD", 50.0, t + 12 * 3600 + 60));
+  ASSERT_EQ(data.BarCount(), 11);
+
+  const auto times = [&] {
+    std::vector<std::uint32_t> held;
+    for (int i = 0; i < data.BarCount(); ++i) held.push_back(data.Bar(i)->Time);
+    return held;
+  };
+  const std::vector<std::uint32_t> before = times();
+  ASSERT_TRUE(data.RefreshHistory());
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return loads == 2; }));
+  EXPECT_TRUE(data.LastReplyMerged());
+  EXPECT_EQ(data.TimesBeforeMerge(), before);
+  std::vector<std::uint32_t> expected;
+  for (int h = 0; h <= 12; ++h) expected.push_back(t + h * 3600);
+  EXPECT_EQ(times(), expected);
+  EXPECT_DOUBLE_EQ(data.Bar(1)->Close, 11.0) << "older than the answer: kept";
+  EXPECT_DOUBLE_EQ(data.Bar(5)->Close, 105.0) << "in both: the server's";
+  EXPECT_DOUBLE_EQ(data.Bar(11)->Close, 111.0) << "the gap: filled";
+  EXPECT_DOUBLE_EQ(data.Bar(12)->Close, 50.0) << "built from the quotes after the answer: kept";
+
+  ASSERT_TRUE(data.RefreshHistory());
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return loads == 3; }));
+  EXPECT_EQ(times(), expected) << "an empty answer";
+
+  ASSERT_TRUE(data.RequestHistory());
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return loads == 4; }));
+  EXPECT_FALSE(data.LastReplyMerged());
+  EXPECT_EQ(data.BarCount(), 9);
+}
+
+// Bar indices carried from one series to another by bar time: the same bar, the next one where
+// it went, and indices outside the series at their distance from its ends.
+TEST(ChartBarRules, BarIndicesFollowTheirBarsIntoAnotherSeries) {
+  const std::vector<std::uint32_t> from = {10, 20, 30, 40};
+  const struct {
+    std::vector<std::uint32_t> to;
+    int index, expected;
+  } cases[] = {
+      {{0, 5, 10, 20, 30, 40}, 0, 2},       // bars added in front
+      {{0, 5, 10, 20, 30, 40}, 3, 5},
+      {{0, 5, 10, 20, 30, 40}, -2, 0},      // before the first bar
+      {{0, 5, 10, 20, 30, 40}, 6, 8},       // past the last bar
+      {{10, 20, 25, 27, 30, 40}, 2, 4},     // a gap filled before the bar
+      {{10, 20, 25, 27, 30, 40}, 1, 1},
+      {{30, 40, 50}, 3, 1},                 // the oldest bars dropped
+      {{30, 40, 50}, 0, 0},                 // a dropped bar goes to the next one
+      {{30, 40, 50}, 5, 3},
+      {{10, 40}, 2, 1},
+      {{5, 8}, 1, 1},                       // every bar newer than the series: its last
+      {{}, 2, 2},                           // nothing to map onto
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MapBarIndex(from, c.to, c.index), c.expected) << "index " << c.index << " onto " << c.to.size() << " bars";
+  EXPECT_EQ(MapBarIndex({}, from, 2), 2);
+}
+
 }  // namespace

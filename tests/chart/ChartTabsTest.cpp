@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QHostAddress>
 #include <QFile>
 #include <QTabBar>
@@ -16,9 +17,12 @@
 #include "chart/UChartXMng.h"
 #include "chart/UIndicatorsCfg.h"
 #include "core/ToolsUtils.h"
+#include "core/UGbk.h"
 #include "core/UClientConfig.h"
 #include "model/UProducts.h"
+#include "model/USYSResources.h"
 #include "net/UTerminalContext.h"
+#include "views/UWindowTexts.h"
 
 namespace {
 
@@ -194,9 +198,17 @@ TEST_F(ChartTabsFixture, UnreachableServerLeavesAnEmptyChartWithTheReason) {
   ASSERT_TRUE(Open("EURUSD", 30));
   TfrmStockChart* frame = manager->ActiveChart();
   EXPECT_FALSE(frame->Loaded());
-  EXPECT_NE(frame->Problem().find("cannot be reached"), std::string::npos);
+  const std::string server = "127.0.0.1:" + std::to_string(config.TickCenter_Port);
+  EXPECT_EQ(frame->Problem(), Utf8ToGbk("无图表数据: 无法连接图表数据服务器 " + server));
   EXPECT_EQ(frame->Chart->BarCount(), 0);
   manager->BroadcastTick(TQuoteRecord());
+
+  // The reason comes from the window table, the server named where its text says.
+  TSYSResources table;
+  table.SetRes("frmStockChart", "NoDataUnreachable", true, "%1 is not there");
+  TScopedWindowTexts texts(&table);
+  frame->ChangePeriod(60);
+  EXPECT_EQ(frame->Problem(), server + " is not there");
 }
 
 TEST_F(ChartTabsFixture, ASilentServerIsReportedAndTheReasonGoesOnceBarsArrive) {
@@ -209,7 +221,7 @@ TEST_F(ChartTabsFixture, ASilentServerIsReportedAndTheReasonGoesOnceBarsArrive) 
   ASSERT_TRUE(Open("EURUSD", 30));
   TfrmStockChart* frame = manager->ActiveChart();
   ASSERT_TRUE(testsupport::WaitUntil([&] { return !reported.empty(); }));
-  EXPECT_NE(reported[0].find("does not answer"), std::string::npos) << reported[0];
+  EXPECT_EQ(reported[0], Utf8ToGbk("无图表数据: 图表数据服务器没有应答"));
   EXPECT_FALSE(frame->Loaded());
 
   // The next request goes to a server that answers.
@@ -268,7 +280,8 @@ TEST_F(ChartTabsFixture, DrawingsStayWithTheirProductAndPeriodAcrossPeriodsAndRu
   ASSERT_TRUE(Open("USDJPY", 30));
   ASSERT_TRUE(WaitLoaded(manager->ActiveChart()));
   EXPECT_GT(manager->ActiveChart()->Chart->BarCount(), 0);
-  EXPECT_NE(manager->ActiveChart()->Problem().find("Drawings not restored"), std::string::npos);
+  EXPECT_EQ(manager->ActiveChart()->Problem().rfind(Utf8ToGbk("画线未能恢复: line 1: "), 0), 0u)
+      << manager->ActiveChart()->Problem();
 }
 
 TEST(ChartWorkspace, TabsRoundTripAndDamagedLinesAreSkipped) {
@@ -452,6 +465,70 @@ TEST_F(ChartTabsFixture, TheLinkStateFollowsTheChartDataLink) {
   ASSERT_TRUE(testsupport::WaitUntil([&] { return manager->LinkState() == TChartLinkState::Silent; }));
 }
 
+
+// A full chart whose data link dropped and came back asks for its history again: the minutes
+// missed meanwhile fill in before the bar the quotes started after the gap, and the drawings
+// and a view scrolled back stay on their bars although the oldest bars make room.
+TEST_F(ChartTabsFixture, AfterTheLinkComesBackTheChartFillsTheBarsItMissed) {
+  std::int64_t now = QDateTime::currentSecsSinceEpoch() / 60 * 60 + 10;
+  prices->Clock = [&] { return now; };
+  server->MaxBars = kChartHandOverSize;
+  ASSERT_TRUE(Open("EURUSD", 1));
+  TfrmStockChart* frame = manager->ActiveChart();
+  ASSERT_TRUE(WaitLoaded(frame));
+  TChartDataContainer& data = frame->Container();
+  TGP& chart = *frame->Chart;
+  ASSERT_EQ(chart.BarCount(), kChartHandOverSize);
+  const std::uint32_t lastMinute = data.LastBar()->Time;
+  data.Link().ReconnectInterval = 20;
+
+  const quint16 port = server->Port();
+  server.reset();
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return frame->LinkState() != TChartLinkState::Connected; }));
+  for (int minute = 0; minute < 5; ++minute) {
+    now += 60;
+    prices->Step(60);
+  }
+  // The quotes came back first: their bar starts after a gap of four minutes.
+  TQuoteRecord quote;
+  ASSERT_TRUE(prices->LastQuote("EURUSD", quote));
+  manager->BroadcastTick(quote);
+  ASSERT_EQ(data.LastBar()->Time, lastMinute + 300);
+  const int held = chart.BarCount();
+  ASSERT_EQ(held, kChartHandOverSize + 1);
+
+  XXLine line;
+  line.ToolType = 2;
+  line.Bars[0] = 290;       // a bar from before the outage
+  line.Bars[1] = held - 1;  // the bar after the gap
+  line.Bars[2] = held + 2;  // past the newest bar
+  chart.Pane(0).AddDrawing(line);
+  manager->show();
+  QCoreApplication::processEvents();
+  chart.grab();
+  chart.SetLeftBar(100);
+  chart.grab();
+  ASSERT_EQ(chart.LeftBar(), 100);
+
+  server = std::make_unique<THistoryServer>(*prices);
+  server->MaxBars = kChartHandOverSize;
+  std::string error;
+  ASSERT_TRUE(server->Listen(QHostAddress::LocalHost, port, error)) << error;
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return data.LastReplyMerged(); }));
+  EXPECT_EQ(frame->LinkState(), TChartLinkState::Connected);
+
+  // Every minute is there up to the newest; five of the oldest made room for them.
+  ASSERT_EQ(data.BarCount(), kChartHandOverSize);
+  ASSERT_EQ(chart.BarCount(), kChartHandOverSize);
+  for (int i = 0; i < data.BarCount(); ++i)
+    ASSERT_EQ(data.Bar(i)->Time, lastMinute + 300 - 60 * (kChartHandOverSize - 1 - i)) << "bar " << i;
+  const TChartPane& prices0 = chart.Pane(0);
+  ASSERT_EQ(prices0.Drawings.size(), 1u);
+  const int expected[3] = {285, kChartHandOverSize - 1, kChartHandOverSize + 2};
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(prices0.Drawings[0].Bars[k], expected[k]) << "point " << k;
+  chart.grab();
+  EXPECT_EQ(chart.LeftBar(), 95) << "the view stays on the bars it showed";
+}
 }  // namespace
 
 namespace {

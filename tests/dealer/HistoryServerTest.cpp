@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QHostAddress>
+#include <QTcpSocket>
+#include <algorithm>
 
 #include "HistoryServer.h"
 #include "MarketPrices.h"
@@ -95,6 +98,63 @@ TEST_F(HistoryServerTest, MalformedRequestsAreDroppedAndTheConnectionServesOn) {
   ASSERT_GT(reply.size(), kHistoryRecordSize);
   EXPECT_EQ(client.Messages.size(), 1u);
   EXPECT_EQ(server->ClientCount(), 1);
+}
+
+// A client that asks and asks and never reads: its replies pile up in the kernel, then in the
+// server, until the server gives up on it. Nobody else loses their service.
+TEST_F(HistoryServerTest, AClientThatDoesNotReadIsDroppedBeforeItsRepliesPileUp) {
+  QTcpSocket client;
+  client.setReadBufferSize(4096);  // Qt stops taking bytes from the kernel, whose window then closes
+  client.connectToHost(QHostAddress::LocalHost, server->Port());
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] { return client.state() == QAbstractSocket::ConnectedState && server->ClientCount() == 1; }));
+  client.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 16 * 1024);
+  THistoryRecord request;
+  request.Symbol = "EURUSD.D";
+  request.Period = kPeriodM1;
+  const std::string frame = EncodeFrame(EncodeHistoryRequest(request), true);
+  // A reply as it travels is never much larger than its plain bytes.
+  const qint64 largestReply = static_cast<qint64>(kHistoryRecordSize + kDefaultHistoryBars * kChartBarSize) + 1024;
+
+  qint64 largestQueue = 0;
+  int asked = 0;
+  for (; asked < 3000 && server->ClientCount() == 1; ++asked) {
+    client.write(frame.data(), static_cast<qint64>(frame.size()));
+    client.flush();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    largestQueue = std::max(largestQueue, server->QueuedOutput());
+  }
+  EXPECT_EQ(server->ClientCount(), 0) << "still served after " << asked << " requests";
+  EXPECT_LE(largestQueue, kMaxQueuedOutput + largestReply);
+
+  markettest::TFramedClient reader(server->Port());
+  EXPECT_GT(Ask(reader, "EURUSD.D", kPeriodM1).size(), kHistoryRecordSize);
+}
+
+// Megabytes sent at once are taken from the kernel only as fast as they are handled: the rest
+// waits in TCP's window, not in the server's memory.
+TEST_F(HistoryServerTest, AFloodIsTakenInOnlyAsFastAsItIsHandled) {
+  markettest::TFramedClient client(server->Port());
+  ASSERT_TRUE(client.Connected());
+  std::string flood;
+  const std::string keepAlive = std::string(kKeepAlivePayload) + kEndMarker;
+  while (flood.size() < 8u * 1024u * 1024u) flood += keepAlive;
+  THistoryRecord request;
+  request.Symbol = "EURUSD.D";
+  request.Period = kPeriodH1;
+  flood += EncodeFrame(EncodeHistoryRequest(request), true);
+  client.SendRaw(flood);
+
+  qint64 largestInput = 0;
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] {
+        largestInput = std::max(largestInput, server->BufferedInput());
+        return !client.Messages.empty();
+      },
+      30000));
+  EXPECT_GT(client.Messages[0].size(), kHistoryRecordSize);
+  EXPECT_GT(largestInput, 0);
+  EXPECT_LE(largestInput, kReadAhead + static_cast<qint64>(kMaxClientFrameSize));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // failure answers, the login retries, the automatic re-login, and every push.
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <deque>
 #include <map>
 
@@ -303,6 +304,85 @@ TEST_F(ClientTrading, AFailedAutomaticReLoginIsLoggedAndReported) {
   ASSERT_TRUE(WaitUntil([&] { return !failures.empty(); }));
   EXPECT_EQ(failures[0], Gbk("帐号不存在,操作失败"));
   EXPECT_TRUE(log.AnyStartsWith("TClientTrading automatic re-login failed: " + failures[0]));
+}
+
+// A server that takes the connection and never answers (restarted and still busy, or a link
+// dead on the far side) must not leave the terminal logged out: each unanswered re-login ends
+// its connection and the next one tries again, soon, until an answer comes.
+TEST_F(ClientTrading, AnUnansweredReLoginRetriesOnAFreshConnection) {
+  Script(tradingcode::kLogin, {{tradingcode::kLoggedIn, ""}});
+  Script(tradingcode::kReLogin, {kNoAnswer, {tradingcode::kLoggedIn, ""}});
+  trading.TimeOut = 200;
+  trading.Link().ReconnectInterval = 50;
+  Connect();
+  std::int32_t error = 0;
+  ASSERT_TRUE(trading.Login(error));
+  int reLogins = 0;
+  int drops = 0;
+  trading.OnReLoggedIn = [&](TClientTrading*) { ++reLogins; };
+  trading.OnLinkDropped = [&](TClientTrading*) { ++drops; };
+  trading.OnReLoginFailed = [&](TClientTrading*, const std::string& text) {
+    ADD_FAILURE() << "given up as logged out: " << text;
+  };
+
+  // Accepts and never reads: every attempt waits out its time and starts over.
+  peer.Silent = true;
+  peer.DropClient();
+  ASSERT_TRUE(WaitUntil([&] { return peer.Connections() >= 4; }, 3000)) << peer.Connections();
+  EXPECT_EQ(reLogins, 0);
+  EXPECT_TRUE(log.AnyStartsWith("TClientTrading automatic re-login got no answer, reconnecting"));
+
+  // Reads but answers the first re-login with silence, then logs the terminal in.
+  std::vector<int> reLoginConnections;
+  peer.OnMessage = [&](const std::string& payload) {
+    if (PayloadCode(payload) == tradingcode::kReLogin) reLoginConnections.push_back(peer.Connections());
+    Serve(payload);
+  };
+  peer.Silent = false;
+  ASSERT_TRUE(WaitUntil([&] { return reLogins == 1; }, 3000));
+  ASSERT_EQ(reLoginConnections.size(), 2u);
+  EXPECT_GT(reLoginConnections[1], reLoginConnections[0]) << "answered on the connection that stayed silent";
+  EXPECT_TRUE(trading.Connected());
+  EXPECT_GE(drops, 4);
+  // Logged in for good: the link is kept.
+  WaitUntil([] { return false; }, 300);
+  EXPECT_EQ(reLogins, 1);
+  EXPECT_TRUE(trading.Connected());
+}
+
+// Another wait (a dialog's request, another link) can keep a re-login's wait from returning
+// while the link drops and the next connection logs in. The late outcome of the old re-login
+// must leave the new, logged-in connection alone.
+TEST_F(ClientTrading, AReLoginOvertakenByANewerConnectionLeavesThatConnectionAlone) {
+  Script(tradingcode::kLogin, {{tradingcode::kLoggedIn, ""}});
+  Script(tradingcode::kReLogin, {kNoAnswer, {tradingcode::kLoggedIn, ""}});
+  trading.TimeOut = 2000;
+  trading.Link().ReconnectInterval = 50;
+  Connect();
+  std::int32_t error = 0;
+  ASSERT_TRUE(trading.Login(error));
+  int reLogins = 0;
+  int drops = 0;
+  bool waitStarted = false;
+  trading.OnReLoggedIn = [&](TClientTrading*) { ++reLogins; };
+  trading.OnLinkDropped = [&](TClientTrading*) { ++drops; };
+  trading.OnReLoginFailed = [&](TClientTrading*, const std::string& text) { ADD_FAILURE() << text; };
+  trading.OnReconnected = [&](TClientTrading*) {
+    if (waitStarted) return;
+    waitStarted = true;
+    // Fires inside the first re-login's wait and waits itself, as a dialog would.
+    QTimer::singleShot(50, [&] {
+      peer.DropClient();
+      WaitUntil([&] { return reLogins == 1; }, 3000);
+    });
+  };
+  peer.DropClient();
+  ASSERT_TRUE(WaitUntil([&] { return reLogins == 1; }, 5000));
+  WaitUntil([] { return false; }, 300);
+  EXPECT_EQ(reLogins, 1);
+  EXPECT_EQ(drops, 2);
+  EXPECT_EQ(peer.Connections(), 3);
+  EXPECT_TRUE(trading.Connected());
 }
 
 TEST_F(ClientTrading, ReLoginsAfterAPasswordChangeUseTheNewCredential) {

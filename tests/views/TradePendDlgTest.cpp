@@ -3,7 +3,9 @@
 // the receipt the caller shows afterwards.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -11,10 +13,12 @@
 #include "TestSupport.h"
 #include "core/UGbk.h"
 #include "model/UProducts.h"
+#include "model/USYSResources.h"
 #include "views/UDialogInput.h"
 #include "views/UOrderReceipt.h"
 #include "views/UPriceSpinEdit.h"
 #include "views/UTradePendDlg.h"
+#include "views/UWindowTexts.h"
 
 using namespace dialogtest;
 using testsupport::WaitUntil;
@@ -191,6 +195,29 @@ TEST(OrderReceipt, ShowsTheSubmissionAndClosesAfterTwoTicks) {
   ASSERT_TRUE(WaitUntil([&] { return !receipt.isVisible(); }));
   EXPECT_EQ(receipt.result(), QDialog::Accepted);
   EXPECT_FALSE(receipt.Timer1().isActive());
+}
+
+TEST(OrderReceipt, EveryRowReadsWholeWithLongerTexts) {
+  // An English table, and a title and order number longer than any built-in text.
+  TSYSResources english;
+  english.SetRes("frmOrderReceipt", "Submitted", true, "Submitted; the lists refresh when the server confirms.");
+  english.SetRes("frmOrderReceipt", "RowKind", true, "Operation");
+  english.SetRes("frmOrderReceipt", "PriceNote", true, " (until confirmed)");
+  const TScopedWindowTexts texts(&english);
+  TfrmOrderReceipt receipt;
+  receipt.Fill("Modify Pending Order", "D1000000000008", 2, 1.0803);
+  receipt.show();
+  QApplication::processEvents();
+  auto* grid = Find<QTableWidget>(receipt, "grdInfo");
+  const QFontMetrics metrics(grid->font());
+  for (int row = 0; row < grid->rowCount(); ++row) {
+    const int columns = grid->columnSpan(row, 0) > 1 ? 1 : 2;
+    for (int col = 0; col < columns; ++col) {
+      const QTableWidgetItem* item = grid->item(row, col);
+      const QRect cell = grid->visualItemRect(item) & grid->viewport()->rect();
+      EXPECT_GE(cell.width(), metrics.horizontalAdvance(item->text())) << row << "," << col << ": " << item->text().toStdString();
+    }
+  }
 }
 
 // ---- Against the dealer simulator.

@@ -2,16 +2,10 @@
 
 #include "core/USysDebugLog.h"
 
-namespace {
-
-// Reads per readyRead are bounded so one busy client cannot starve the others.
-constexpr qint64 kReadChunk = 256 * 1024;
-
-}  // namespace
-
 TFramedConnection::TFramedConnection(QTcpSocket* socket, bool compress, QObject* parent)
     : QObject(parent), socket_(socket), compress_(compress), reader_(compress) {
   socket_->setParent(this);
+  socket_->setReadBufferSize(kReadAhead);
   // Answers and pushes go out at once, not held back by Nagle until the terminal's delayed ACK.
   socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   connect(socket_, &QTcpSocket::readyRead, this, &TFramedConnection::HandleReadyRead);
@@ -32,6 +26,10 @@ bool TFramedConnection::Connected() const {
 
 qint64 TFramedConnection::Backlog() const { return socket_->bytesToWrite(); }
 
+qint64 TFramedConnection::BufferedInput() const {
+  return socket_->bytesAvailable() + static_cast<qint64>(reader_.Buffered());
+}
+
 std::string TFramedConnection::PeerText() const {
   return socket_->peerAddress().toString().toStdString() + ":" + std::to_string(socket_->peerPort());
 }
@@ -40,6 +38,11 @@ bool TFramedConnection::Send(std::string_view payload) { return SendFramed(Encod
 
 bool TFramedConnection::SendFramed(std::string_view frame) {
   if (!Connected()) return false;
+  if (Backlog() > kMaxQueuedOutput) {
+    WriteLog("Dropped a client that does not read what is sent to it: " + PeerText());
+    Close();
+    return false;
+  }
   return socket_->write(frame.data(), static_cast<qint64>(frame.size())) == static_cast<qint64>(frame.size());
 }
 
@@ -52,7 +55,8 @@ void TFramedConnection::Close() {
 void TFramedConnection::HandleReadyRead() {
   char chunk[16 * 1024];
   qint64 total = 0;
-  while (!closed_ && total < kReadChunk) {
+  // One turn handles at most the read-ahead, so one busy client cannot starve the others.
+  while (!closed_ && total < kReadAhead) {
     const qint64 read = socket_->read(chunk, sizeof chunk);
     if (read <= 0) break;
     total += read;

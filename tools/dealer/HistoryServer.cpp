@@ -38,6 +38,18 @@ bool THistoryServer::Listen(const QHostAddress& address, quint16 port, std::stri
   return false;
 }
 
+qint64 THistoryServer::QueuedOutput() const {
+  qint64 bytes = 0;
+  for (const TFramedConnection* client : clients_) bytes += client->Backlog();
+  return bytes;
+}
+
+qint64 THistoryServer::BufferedInput() const {
+  qint64 bytes = 0;
+  for (const TFramedConnection* client : clients_) bytes += client->BufferedInput();
+  return bytes;
+}
+
 void THistoryServer::HandleNewConnection() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
     auto* client = new TFramedConnection(socket, true, this);

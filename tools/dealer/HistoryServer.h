@@ -1,7 +1,8 @@
 #pragma once
 // The chart-data port: answers each history request (code 100 and a 148-byte request record)
 // with the record echoed as header and up to MaxBars 44-byte bars of the asked symbol and
-// period, taken from the market's walk. A request that is not one is dropped with a log line.
+// period, taken from the market's walk. A request that is not one is dropped with a log line;
+// a client that asks on and does not read the replies is dropped (see TFramedConnection).
 #include <QHostAddress>
 #include <QObject>
 #include <QTcpServer>
@@ -30,6 +31,9 @@ class THistoryServer : public QObject {
   bool Listen(const QHostAddress& address, quint16 port, std::string& error);
   quint16 Port() const { return server_.serverPort(); }
   int ClientCount() const { return static_cast<int>(clients_.size()); }
+  // What the clients make the server hold: replies not yet sent, requests not yet handled.
+  qint64 QueuedOutput() const;
+  qint64 BufferedInput() const;
 
  private:
   void HandleNewConnection();

@@ -11,9 +11,6 @@
 
 class QTcpSocket;
 
-// Output a slow reader may leave queued before it is disconnected.
-inline constexpr qint64 kMaxQueuedOutput = 8 * 1024 * 1024;
-
 class TTradeSession : public QObject {
  public:
   // Takes over the connected socket.

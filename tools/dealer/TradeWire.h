@@ -18,6 +18,8 @@ inline constexpr std::string_view kFrameMarker = kEndMarker;
 // Largest frame a client may send (requests carry a few kilobytes), before and after
 // decompression; a client that goes past it is disconnected.
 inline constexpr std::size_t kMaxClientFrameSize = 256 * 1024;
+// Output a client that does not read may leave queued on any port before it is disconnected.
+inline constexpr std::int64_t kMaxQueuedOutput = 8 * 1024 * 1024;
 
 // Splits a byte stream into payloads at the marker and decompresses them.
 class TFrameReader {

@@ -1,5 +1,6 @@
 #include "ShotSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -8,6 +9,9 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+
+#include "app/UStartup.h"
+#include "views/UWindowTexts.h"
 
 namespace {
 
@@ -23,13 +27,42 @@ std::uint16_t PortFromEnvironment(const char* name) {
 
 TShotSession::TShotSession(int argc, char** argv) : outDir_(QStringLiteral("build/shots")) {
   for (int i = 1; i + 1 < argc; ++i) {
-    if (QString::fromLocal8Bit(argv[i]) == QStringLiteral("--out")) outDir_ = QString::fromLocal8Bit(argv[i + 1]);
+    const QString option = QString::fromLocal8Bit(argv[i]);
+    if (option == QStringLiteral("--out")) outDir_ = QString::fromLocal8Bit(argv[i + 1]);
+    if (option == QStringLiteral("--language")) language_ = argv[i + 1];
   }
+  if (language_ != "Simplified" && language_ != "Traditional" && language_ != "English") {
+    std::fprintf(stderr, "shots: unknown language %s, taking Simplified\n", language_.c_str());
+    language_ = "Simplified";
+  }
+  // The look and the fonts the terminal sets up at start.
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  SubstituteFonts();
+  LoadLanguage(texts_);
+  SetWindowTexts(&texts_);
   QDir().mkpath(outDir_);
   dealer_.Trade = PortFromEnvironment("VORANT_SHOT_TRADE_PORT");
   dealer_.Quote = PortFromEnvironment("VORANT_SHOT_QUOTE_PORT");
   dealer_.History = PortFromEnvironment("VORANT_SHOT_HISTORY_PORT");
   dealer_.Http = PortFromEnvironment("VORANT_SHOT_HTTP_PORT");
+}
+
+TShotSession::~TShotSession() {
+  if (WindowTexts() == &texts_) SetWindowTexts(nullptr);
+}
+
+std::string TShotSession::LanguageFile() const {
+  return LanguageFileName(QCoreApplication::applicationDirPath().toStdString(), language_);
+}
+
+void TShotSession::LoadLanguage(TSYSResources& table) const {
+  table.FileName = LanguageFile();
+  table.Reload();
+}
+
+QString TShotSession::Pick(const char* simplified, const char* traditional, const char* english) const {
+  if (language_ == "English") return QString::fromUtf8(english);
+  return QString::fromUtf8(language_ == "Traditional" ? traditional : simplified);
 }
 
 void TShotSession::Settle(int ms) {

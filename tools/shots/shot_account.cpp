@@ -39,6 +39,7 @@
 #include "net/UTerminalContext.h"
 #include "net/UTickContainer.h"
 #include "views/UDialogInput.h"
+#include "views/UWindowTexts.h"
 
 namespace {
 
@@ -96,31 +97,39 @@ std::string TitleImage() {
   return bytes.toStdString();
 }
 
-void FillDistribution(TSoftDistribution& d, const TDealerPorts& ports, const std::string& custId) {
+void FillDistribution(TSoftDistribution& d, const TShotSession& shots, const std::string& custId) {
+  const TDealerPorts& ports = shots.Dealer();
   d.SoftName = "Vorant Trade System";
   d.CompShortName = "Vorant";
   d.CompHomepage = "www.vorant.test";
-  d.SoftStatement = Utf8ToGbk(
-      "本软件由<CompShortName>提供给其客户使用。外汇及贵金属交易风险较高，请在交易前充分了解相关风险。");
+  d.SoftStatement = QStringToGbk(shots.Pick(
+      "本软件由<CompShortName>提供给其客户使用。外汇及贵金属交易风险较高，请在交易前充分了解相关风险。",
+      "本軟件由<CompShortName>提供給其客戶使用。外匯及貴金屬交易風險較高，請在交易前充分了解相關風險。",
+      "<CompShortName> provides this software to its customers. Trading currencies and precious metals "
+      "carries a high risk; make sure you understand it before you trade."));
   d.CompTitleImage.Kind = TTitleImage::TKind::Jpeg;
   d.CompTitleImage.Bytes = TitleImage();
   if (ports.Http) d.CustPayUrl = "http://127.0.0.1:" + std::to_string(ports.Http) + "/pay?cust=" + custId;
 }
 
-void FillBroadcasts(TMails& mails) {
-  const struct {
-    const char* Subject;
-    const char* Content;
-  } items[] = {
-      {"周末休市通知", "<p>本周六、周日休市，周一早上七点开市。</p>"},
-      {"Margin change for XAUUSD",
-       "<h3>Margin change</h3><p>From <b>Monday</b> the margin of <b>XAUUSD</b> rises to <b>2%</b>.</p>"
-       "<ul><li>Open positions keep their margin until closed.</li><li>New orders use the new margin.</li></ul>"},
+// The dealer writes its broadcasts in its customers' language.
+void FillBroadcasts(TMails& mails, const TShotSession& shots) {
+  const QString items[][2] = {
+      {shots.Pick("周末休市通知", "週末休市通知", "Markets closed at the weekend"),
+       shots.Pick("<p>本周六、周日休市，周一早上七点开市。</p>", "<p>本週六、週日休市，週一早上七點開市。</p>",
+                  "<p>The markets close on Saturday and Sunday and open again at 7:00 on Monday.</p>")},
+      {shots.Pick("XAUUSD 保证金调整", "XAUUSD 保證金調整", "Margin change for XAUUSD"),
+       shots.Pick("<h3>保证金调整</h3><p>自<b>周一</b>起 <b>XAUUSD</b> 的保证金升至 <b>2%</b>。</p>"
+                  "<ul><li>已开仓位平仓前保证金不变。</li><li>新订单按新保证金计算。</li></ul>",
+                  "<h3>保證金調整</h3><p>自<b>週一</b>起 <b>XAUUSD</b> 的保證金升至 <b>2%</b>。</p>"
+                  "<ul><li>已開倉位平倉前保證金不變。</li><li>新訂單按新保證金計算。</li></ul>",
+                  "<h3>Margin change</h3><p>From <b>Monday</b> the margin of <b>XAUUSD</b> rises to <b>2%</b>.</p>"
+                  "<ul><li>Open positions keep their margin until closed.</li><li>New orders use the new margin.</li></ul>")},
   };
   for (const auto& item : items) {
     TMailItem* mail = mails.Add();
-    mail->subject = Utf8ToGbk(item.Subject);
-    mail->content = Utf8ToGbk(item.Content);
+    mail->subject = QStringToGbk(item[0]);
+    mail->content = QStringToGbk(item[1]);
     mail->mailfrom = "Dealer";
   }
 }
@@ -131,15 +140,16 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
-  QApplication::setStyle(QStringLiteral("Fusion"));
   TShotSession shots(argc, argv);
   if (!shots.Dealer().Known()) {
     std::fprintf(stderr, "shot_account: no dealer simulator (run scripts/shots.sh)\n");
     return 1;
   }
   TDemoTerminal t;
+  shots.LoadLanguage(t.resources);
+  SetWindowTexts(&t.resources);
   if (!LogIn(t, shots.Dealer(), kProgram)) return 1;
-  FillDistribution(t.distribution, shots.Dealer(), t.customer.CustId);
+  FillDistribution(t.distribution, shots, t.customer.CustId);
   Trade(t);
   TShotSession::Settle(300);
 
@@ -163,16 +173,16 @@ int main(int argc, char** argv) {
   }
   {
     TfrmCustRegister frm(t.context, t.trading, nullptr);
-    const char* values[][2] = {{"Edit1", "李雷"}, {"Edit2", "11010519491231002Y"}, {"Edit3", "北京"},
-                               {"Edit4", "010-12345678"}};
-    for (const auto& value : values) {
-      frm.findChild<QLineEdit*>(QString::fromLatin1(value[0]))->setText(QString::fromUtf8(value[1]));
-    }
+    const QString values[][2] = {{QStringLiteral("Edit1"), shots.Pick("李雷", "李雷", "Li Lei")},
+                                 {QStringLiteral("Edit2"), QStringLiteral("11010519491231002Y")},
+                                 {QStringLiteral("Edit3"), shots.Pick("北京", "北京", "Beijing")},
+                                 {QStringLiteral("Edit4"), QStringLiteral("010-12345678")}};
+    for (const auto& value : values) frm.findChild<QLineEdit*>(value[0])->setText(value[1]);
     frm.SubmitClick();  // the identity number is refused: its label turns red
     shots.Save(frm, QStringLiteral("account_register"));
   }
   {
-    FillBroadcasts(t.mails);
+    FillBroadcasts(t.mails, shots);
     TfrmBroadcastDlg frm(t.context);
     frm.ShowBroadcasts();
     shots.Save(frm, QStringLiteral("account_broadcast"));

@@ -28,6 +28,7 @@
 #include "core/ToolsUtils.h"
 #include "core/UGbk.h"
 #include "formula/FuncStr.h"
+#include "views/UWindowTexts.h"
 
 namespace {
 
@@ -88,14 +89,14 @@ TGP* NewChart(TIndicators& library, const std::array<std::vector<double>, 6>& se
 }
 
 // A figure from two points given as fractions of the price pane's plot.
-void Figure(TGP& chart, int tool, QPointF a, QPointF b, const char* text = "") {
+void Figure(TGP& chart, int tool, QPointF a, QPointF b, const QString& text) {
   chart.repaint();
   TChartPane& pane = chart.Pane(0);
   const QRect plot = pane.PlotRect();
   XXLine line;
   line.ToolType = tool;
   line.Color = kColorSilver;
-  line.Text = Utf8ToGbk(text);
+  line.Text = QStringToGbk(text);
   const QPointF points[2] = {a, b};
   for (int k = 0; k < 2; ++k) {
     const QPoint p(plot.left() + static_cast<int>(points[k].x() * plot.width()),
@@ -110,8 +111,6 @@ void Figure(TGP& chart, int tool, QPointF a, QPointF b, const char* text = "") {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-  QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Sans CJK SC"));
   TShotSession session(argc, argv);
   TIndicators library;
   library.LoadLibrary(JoinPath({ProgramFolder(), "Chart.ind"}));
@@ -146,7 +145,7 @@ int main(int argc, char** argv) {
       {2, {0.25, 0.75}, {0.6, 0.35}, ""},  {7, {0.35, 0.3}, {0.6, 0.7}, ""},
       {10, {0.3, 0.85}, {0.7, 0.3}, ""},   {11, {0.3, 0.85}, {0.7, 0.2}, ""},
       {17, {0.1, 0.5}, {0.15, 0.5}, ""},   {19, {0.2, 0.85}, {0.55, 0.25}, ""},
-      {20, {0.25, 0.8}, {0.45, 0.5}, ""},  {24, {0.4, 0.3}, {0, 0}, "突破上轨 Breakout"},
+      {20, {0.25, 0.8}, {0.45, 0.5}, ""},  {24, {0.4, 0.3}, {0, 0}, nullptr},
   };
   for (std::size_t i = 0; i < std::size(figures); ++i) {
     TGP* chart = NewChart(library, series, &tools);
@@ -158,7 +157,9 @@ int main(int argc, char** argv) {
   TShotSession::Settle(50);
   for (std::size_t i = 0; i < std::size(figures); ++i) {
     auto* chart = qobject_cast<TGP*>(grid->itemAt(static_cast<int>(i))->widget());
-    Figure(*chart, figures[i].Tool, figures[i].A, figures[i].B, figures[i].Text);
+    const QString text = figures[i].Text ? QString::fromUtf8(figures[i].Text)
+                                         : session.Pick("突破上轨", "突破上軌", "Upper band broken");
+    Figure(*chart, figures[i].Tool, figures[i].A, figures[i].B, text);
   }
   session.Save(tools, QStringLiteral("chart_tools"));
 
@@ -174,7 +175,7 @@ int main(int argc, char** argv) {
     menu.adjustSize();
     QMenu* common = nullptr;
     for (QAction* action : menu.actions())
-      if (action->menu() && action->text() == QStringLiteral("常用指标")) common = action->menu();
+      if (action->menu() && action->text() == WindowText("GP", "MenuCommonIndicators", "常用指标")) common = action->menu();
     menu.setActiveAction(common ? common->menuAction() : nullptr);
     common->adjustSize();
     QImage picture = chart->grab().toImage();
@@ -214,12 +215,15 @@ int main(int argc, char** argv) {
     session.Save(editor, QStringLiteral("formula_editor_error"));
 
     TNotes notes;
-    notes.setWindowTitle(QStringLiteral("MACD.WFC指标用法"));
-    notes.Memo1->setPlainText(QStringLiteral("DIF 上穿 DEA 为买入信号, 下穿为卖出信号.\nMACD 柱由绿翻红表示动能转强."));
+    notes.setWindowTitle(QStringLiteral("MACD.WFC") + WindowText("Notes", "Caption", "指标用法"));
+    notes.Memo1->setPlainText(session.Pick("DIF 上穿 DEA 为买入信号, 下穿为卖出信号.\nMACD 柱由绿翻红表示动能转强.",
+                                           "DIF 上穿 DEA 為買入信號, 下穿為賣出信號.\nMACD 柱由綠翻紅表示動能轉強.",
+                                           "DIF crossing above DEA signals a buy, crossing below a sell.\n"
+                                           "MACD bars turning from green to red show momentum gaining."));
     session.Save(notes, QStringLiteral("formula_notes"));
 
     TAddStr text;
-    text.Memo1->setPlainText(QStringLiteral("突破上轨"));
+    text.Memo1->setPlainText(session.Pick("突破上轨", "突破上軌", "Upper band broken"));
     session.Save(text, QStringLiteral("formula_text"));
 
     TfrmIndicatorsCfg config;

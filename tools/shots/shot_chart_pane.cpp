@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "ShotSupport.h"
+#include "chart/GP.h"
 #include "chart/UChartData.h"
 #include "chart/UChartPane.h"
 #include "core/UGbk.h"
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
   price.Formula().Name = "EURUSD";
   price.Compile("MA5:MA(CLOSE,5);\nMA10:MA(CLOSE,10);\nMA20:MA(CLOSE,20);\n");
   price.Formula().Name = "EURUSD";
-  price.Formula().PeriodName = Utf8ToGbk("1小时");
+  price.Formula().PeriodName = WeekStyleName(WeekStyleOfPeriod(60));
   price.Formula().TechName = "MA";
   macd.Compile("DIF:EMA(CLOSE,12)-EMA(CLOSE,26);\nDEA:EMA(DIF,9);\nMACD:(DIF-DEA)*2;\n"
                "COLORSTICK(MACD,COLORRED,COLORGREEN);\n");
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
   price.AddDrawing(Drawing(2, first + 20, low, first + 120, last));
   price.AddDrawing(Drawing(10, first + 60, low, first + 150, last));
   price.AddDrawing(Drawing(20, first + 130, low, first + 150, last));
-  price.AddDrawing(Drawing(24, first + 30, last, 0, 0, "突破"));
+  price.AddDrawing(Drawing(24, first + 30, last, 0, 0, session.English() ? "Breakout" : "突破"));
   macd.AddDrawing(Drawing(17, 0, 0, first + 40, 0));
 
   QImage chart(width, heights[0] + heights[1] + heights[2], QImage::Format_RGB32);

@@ -16,6 +16,7 @@
 #include "views/UOrderSellDlgEx.h"
 #include "views/UPriceSpinEdit.h"
 #include "views/UTradePendDlg.h"
+#include "views/UWindowTexts.h"
 
 namespace {
 
@@ -137,6 +138,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   TDemoAccount account;
+  session.LoadLanguage(account.resources);
+  SetWindowTexts(&account.resources);
   if (!LogIn(account, session.Dealer(), kProgram)) return 1;
   account.ticks.AddObserver(&account.products);
   account.ticks.AddObserver(&account.openBills);
@@ -153,7 +156,9 @@ int main(int argc, char** argv) {
   TfrmOrderReceipt receipt;
   if (account.pendBills.Count() > 0) {
     const TCustBillItem& bill = *account.pendBills.Items(0);
-    receipt.Fill(Utf8ToGbk("修改委托订单"), bill.BillId, bill.Qty, bill.OpenPrice);
+    // As the pending-order dialog fills it after a change.
+    receipt.Fill(account.resources.GetRes("", "ModifyPendingOrder", Utf8ToGbk("修改委托订单")), bill.BillId, bill.Qty,
+                 bill.OpenPrice);
   }
   session.Save(receipt, QStringLiteral("dialogs_receipt"));
 

@@ -1,5 +1,6 @@
-// Photographs the login dialog in each language with the network panel closed and open, and
-// after a failed login with the message the user then reads, against the dealer simulator.
+// Photographs the login dialog in the session's language with the network panel closed and
+// open, and after a failed login with the message the user then reads, against the dealer
+// simulator.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -14,10 +15,10 @@
 #include "ShotSupport.h"
 #include "app/UAppDM.h"
 #include "app/ULoginX.h"
-#include "app/UStartup.h"
 #include "core/ToolsUtils.h"
 #include "core/UGbk.h"
 #include "views/UMessageBoxes.h"
+#include "views/UWindowTexts.h"
 
 namespace {
 
@@ -43,8 +44,6 @@ bool PrepareFolder(const QString& folder, const TDealerPorts& ports) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setStyle(QStringLiteral("Fusion"));
-  SubstituteFonts();
   TShotSession session(argc, argv);
   QTemporaryDir folder;
   if (!folder.isValid() || !PrepareFolder(folder.path(), session.Dealer())) return 1;
@@ -55,20 +54,22 @@ int main(int argc, char** argv) {
   TAppDM dm(timeouts, false);
   AppDM = &dm;
 
-  const char* languages[] = {"english", "simplified", "traditional"};
-  for (int index = 0; index < 3; ++index) {
+  // The dialog's language list: English, Simplified, Traditional.
+  const int language = session.English() ? 0 : session.Language() == "Simplified" ? 1 : 2;
+  {
     TfrmLoginX form(dm);
-    form.cmblanguage->setCurrentIndex(index);
+    form.cmblanguage->setCurrentIndex(language);
     form.cmblanguageChange();
     form.cmbUser->setEditText(QStringLiteral("800001"));
     form.cmbtype->setCurrentIndex(0);
-    const QString name = QStringLiteral("login_%1").arg(QLatin1String(languages[index]));
-    session.Save(form, name);
+    session.Save(form, QStringLiteral("login"));
     form.BitBtn1Click();
-    session.Save(form, name + QStringLiteral("_network"));
+    session.Save(form, QStringLiteral("login_network"));
   }
 
   TfrmLoginX form(dm);
+  form.cmblanguage->setCurrentIndex(language);
+  form.cmblanguageChange();
   form.cmbUser->setEditText(QStringLiteral("800001"));
   form.edtPwd->setText(QStringLiteral("wrong"));
   form.cmbtype->setCurrentIndex(0);
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<QMessageBox> box;
   {
     TScopedMessageBoxHooks hooks({[&](QWidget* owner, const std::string& text) {
-                                    box = std::make_unique<QMessageBox>(QMessageBox::Information, QStringLiteral("信息"),
+                                    box = std::make_unique<QMessageBox>(QMessageBox::Information, WindowText("MessageBox", "Info", "信息"),
                                                                         GbkToQString(text), QMessageBox::Ok, owner);
                                   },
                                   nullptr, nullptr});

@@ -1,6 +1,7 @@
-// Photographs the main window after a login to the dealer simulator, with quotes flowing: in
-// each language with the quote list and with the tiles, and with the account line in red after
-// the dealer's scenario commands took the margin level below the warning level.
+// Photographs the main window in the session's language after a login to the dealer simulator,
+// with quotes flowing: with the quote list, with three chart tabs, with the tiles, and with the
+// account line in red after the dealer's scenario commands took the margin level below the
+// warning level.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -100,9 +101,7 @@ void ShowWindow(TfrmExplorer& window) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setStyle(QStringLiteral("Fusion"));
   QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
-  SubstituteFonts();
   TShotSession session(argc, argv);
   if (!session.Dealer().Known()) {
     Fail("no dealer simulator: run through ./vorant.sh shots");
@@ -123,25 +122,20 @@ int main(int argc, char** argv) {
     AppDM = &dm;
     if (!LogIn(dm, "800001", "demo123")) return 1;
     OpenPositions(dm, {{"EURUSD", kSideBuy}, {"XAUUSD", kSideSell}, {"USDJPY", kSideBuy}});
-    for (const char* language : {"Simplified", "Traditional", "English"}) {
-      dm.Resources->FileName = LanguageFileName(folder.path().toStdString(), language);
-      dm.Resources->Reload();
-      TfrmExplorer window(dm);
-      ShowWindow(window);
-      const QString name = QStringLiteral("main_window_%1").arg(QString::fromLatin1(language).toLower());
-      session.Save(window, name + QStringLiteral("_list"));
-      if (std::string(language) == "Simplified") {
-        // Three chart tabs with live bars, the newest at the daily period.
-        for (const char* symbol : {"XAUUSD", "USDJPY"}) window.ChartArea().OpenSymbolChart(symbol);
-        window.Action("actChart_period_D1")->trigger();
-        session.Save(window, QStringLiteral("main_window_charts"), 2500);
-      }
-      window.SetQuoteView(1);
-      window.findChild<QTabWidget*>(QStringLiteral("pgcTrade"))->setCurrentIndex(4);
-      session.Save(window, name + QStringLiteral("_tiles"), 600);
-      window.hide();
-      dm.Ticks->SetActive(false);
-    }
+    dm.Resources->FileName = LanguageFileName(folder.path().toStdString(), session.Language());
+    dm.Resources->Reload();
+    TfrmExplorer window(dm);
+    ShowWindow(window);
+    session.Save(window, QStringLiteral("main_window_list"));
+    // Three chart tabs with live bars, the newest at the daily period.
+    for (const char* symbol : {"XAUUSD", "USDJPY"}) window.ChartArea().OpenSymbolChart(symbol);
+    window.Action("actChart_period_D1")->trigger();
+    session.Save(window, QStringLiteral("main_window_charts"), 2500);
+    window.SetQuoteView(1);
+    window.findChild<QTabWidget*>(QStringLiteral("pgcTrade"))->setCurrentIndex(4);
+    session.Save(window, QStringLiteral("main_window_tiles"), 600);
+    window.hide();
+    dm.Ticks->SetActive(false);
     AppDM = nullptr;
   }
 
@@ -149,6 +143,8 @@ int main(int argc, char** argv) {
   TAppDM dm(timeouts, false);
   AppDM = &dm;
   if (!LogIn(dm, "800002", "demo456")) return 1;
+  dm.Resources->FileName = LanguageFileName(folder.path().toStdString(), session.Language());
+  dm.Resources->Reload();
   OpenPositions(dm, {{"EURUSD", kSideBuy}, {"USDJPY", kSideSell}});
   TfrmExplorer window(dm);
   ShowWindow(window);

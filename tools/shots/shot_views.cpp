@@ -27,6 +27,7 @@
 #include "views/UQJRSSNewsGrid.h"
 #include "views/UQJRatePanel.h"
 #include "views/UQJRateGrid.h"
+#include "views/UWindowTexts.h"
 
 namespace {
 
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   TDemoAccount account;
+  session.LoadLanguage(account.resources);
+  SetWindowTexts(&account.resources);
   if (!LogIn(account, session.Dealer(), "shot_views")) return 1;
   Trade(account);
 
@@ -125,7 +128,9 @@ int main(int argc, char** argv) {
   account.ticks.Port = session.Dealer().Quote;
   account.ticks.SetActive(true);
 
-  newsGrid.Url = NewsFeedUrl("http://127.0.0.1:" + std::to_string(session.Dealer().Http) + "/", true);
+  // The main window's choice: the Chinese feed for Simplified, the English one otherwise.
+  newsGrid.Url = NewsFeedUrl("http://127.0.0.1:" + std::to_string(session.Dealer().Http) + "/",
+                             account.resources.LanguageCode() == kLanguageSimplified);
   newsGrid.PassMs = 50;
   newsGrid.StartNews();
 

@@ -26,7 +26,7 @@ bool TSoakDealer::PickPorts(std::string& error) {
   }
   endpoints_.TradePort = ports[0];
   endpoints_.QuotePort = ports[1];
-  historyPort_ = ports[2];
+  endpoints_.HistoryPort = ports[2];
   httpPort_ = ports[3];
   return true;
 }
@@ -35,7 +35,7 @@ bool TSoakDealer::Start(std::string& error) {
   if (endpoints_.TradePort == 0 && !PickPorts(error)) return false;
   const QStringList arguments = {
       "--trade-port", QString::number(endpoints_.TradePort), "--quote-port", QString::number(endpoints_.QuotePort),
-      "--history-port", QString::number(historyPort_), "--http-port", QString::number(httpPort_),
+      "--history-port", QString::number(endpoints_.HistoryPort), "--http-port", QString::number(httpPort_),
       "--db", QString::fromStdString(database_), "--seed", QString::number(seed_),
       "--quote-rate", QString::number(quoteRate_)};
   process_.start(QString::fromStdString(program_), arguments);

@@ -30,7 +30,6 @@ class TSoakDealer {
   double quoteRate_;
   std::uint32_t seed_;
   TSoakEndpoints endpoints_;
-  std::uint16_t historyPort_ = 0;
   std::uint16_t httpPort_ = 0;
   QProcess process_;
 };

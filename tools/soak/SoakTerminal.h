@@ -18,6 +18,7 @@ struct TSoakEndpoints {
   std::string Host = "127.0.0.1";
   std::uint16_t TradePort = 0;
   std::uint16_t QuotePort = 0;
+  std::uint16_t HistoryPort = 0;
 };
 
 // What the dealer told a terminal it did.

@@ -21,6 +21,8 @@
 #include "SoakLedger.h"
 #include "SoakStats.h"
 #include "SoakTerminal.h"
+#include "TradeWire.h"
+#include "model/UChartWire.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ struct TOptions {
   int KillEvery = 0;       // seconds; 0: never
   int IdleAttackers = 0;
   int ThinkMs = 2000;      // mean time between two actions of one terminal
-  int SlowReaders = 1;     // quote connections that stop reading
+  int SlowReaders = 1;     // quote and chart-data connections that stop reading
   int ProgressEvery = 0;   // seconds between progress lines; 0: none
 };
 
@@ -54,7 +56,8 @@ bool ParseOptions(const QCoreApplication& app, TOptions& options) {
   const QCommandLineOption idle("idle-attackers", "Idle connections held open against the trading port.", "n", "0");
   const QCommandLineOption think("think-ms", "Mean time between two actions of one terminal (default 2000).", "ms",
                                  "2000");
-  const QCommandLineOption slow("slow-readers", "Quote connections that never read (default 1).", "n", "1");
+  const QCommandLineOption slow("slow-readers", "Quote connections and chart-data connections that never read "
+                                                "(default 1 of each).", "n", "1");
   const QCommandLineOption progress("progress", "Print a progress line every S seconds (default: none).", "s", "0");
   parser.addOptions({dealer, terminals, seconds, quoteRate, seed, killEvery, idle, think, slow, progress});
   parser.process(app);
@@ -107,6 +110,56 @@ class TIdleAttackers {
   }
   TSoakEndpoints endpoints_;
   std::vector<std::unique_ptr<QTcpSocket>> sockets_;
+};
+
+// Clients that never read: quote connections, and chart-data connections that keep asking for
+// history. The dealer must skip or drop them rather than hold what they do not read; a dropped
+// one comes back, as a stubborn client would.
+class TSlowReaders {
+ public:
+  TSlowReaders(const TSoakEndpoints& endpoints, int count) : endpoints_(endpoints) {
+    THistoryRecord request;
+    request.Symbol = "EURUSD";
+    request.Period = kPeriodM1;
+    request_ = EncodeFrame(EncodeHistoryRequest(request), true);
+    for (int i = 0; i < count; ++i) {
+      Add(endpoints_.QuotePort, false);
+      Add(endpoints_.HistoryPort, true);
+    }
+    QObject::connect(&asker_, &QTimer::timeout, [this] {
+      for (const auto& socket : askers_) {
+        if (socket->state() == QAbstractSocket::ConnectedState) {
+          socket->write(request_.data(), static_cast<qint64>(request_.size()));
+        }
+      }
+    });
+    asker_.start(50);
+  }
+  // Chart-data connections the dealer closed.
+  std::int64_t HistoryDrops = 0;
+
+ private:
+  void Add(std::uint16_t port, bool asks) {
+    sockets_.push_back(std::make_unique<QTcpSocket>());
+    QTcpSocket* socket = sockets_.back().get();
+    // Qt takes little from the kernel and never hands it on, so the kernel's window closes.
+    socket->setReadBufferSize(4096);
+    if (asks) askers_.push_back(socket);
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket, port, asks] {
+      if (asks) ++HistoryDrops;
+      QTimer::singleShot(1000, socket, [this, socket, port] { Open(*socket, port); });
+    });
+    Open(*socket, port);
+  }
+  void Open(QTcpSocket& socket, std::uint16_t port) {
+    socket.abort();
+    socket.connectToHost(QString::fromStdString(endpoints_.Host), port);
+  }
+  TSoakEndpoints endpoints_;
+  std::string request_;
+  std::vector<std::unique_ptr<QTcpSocket>> sockets_;
+  std::vector<QTcpSocket*> askers_;
+  QTimer asker_;
 };
 
 void Pump(int ms) {
@@ -167,12 +220,7 @@ int main(int argc, char* argv[]) {
   std::fflush(stdout);
 
   TIdleAttackers attackers(dealer.Endpoints(), options.IdleAttackers);
-  std::vector<std::unique_ptr<QTcpSocket>> slowReaders;
-  for (int i = 0; i < options.SlowReaders; ++i) {
-    slowReaders.push_back(std::make_unique<QTcpSocket>());
-    slowReaders.back()->setReadBufferSize(4096);  // the kernel's buffers fill, then the dealer's
-    slowReaders.back()->connectToHost(QString::fromStdString(dealer.Endpoints().Host), dealer.Endpoints().QuotePort);
-  }
+  TSlowReaders slowReaders(dealer.Endpoints(), options.SlowReaders);
 
   // The trading: every few milliseconds the due number of actions, each by a random terminal.
   std::mt19937 random(options.Seed);
@@ -245,12 +293,15 @@ int main(int argc, char* argv[]) {
   QTimer reporter;
   QObject::connect(&reporter, &QTimer::timeout, [&] {
     const auto loggedIn = std::count_if(terminals.begin(), terminals.end(), [](const auto& t) { return t->LoggedIn(); });
+    const std::int64_t dealerMemory = dealer.ResidentKb();
+    dealerMemoryPeak = std::max(dealerMemoryPeak, dealerMemory);
     std::printf("soak: at %lld s: %lld orders, %lld requests, %lld failures, %lld re-logins, %lld logged in, "
-                "%lld actions skipped, longest action %lld ms\n",
+                "%lld actions skipped, longest action %lld ms, memory KiB dealer %lld clients %lld\n",
                 static_cast<long long>(runClock.elapsed() / 1000), static_cast<long long>(stats.Orders),
                 static_cast<long long>(stats.Requests), static_cast<long long>(stats.Failures),
                 static_cast<long long>(stats.ReLogins), static_cast<long long>(loggedIn),
-                static_cast<long long>(skippedActions), static_cast<long long>(longestActionMs));
+                static_cast<long long>(skippedActions), static_cast<long long>(longestActionMs),
+                static_cast<long long>(dealerMemory), static_cast<long long>(ResidentKbOf()));
     std::fflush(stdout);
     longestActionMs = 0;
   });
@@ -294,9 +345,10 @@ int main(int argc, char* argv[]) {
   CheckAgainstStore(database, terminals, problems);
 
   std::printf("soak: %d terminals, %.0f s, quote rate %g per product, seed %u, %d idle attackers (%d held at the end, "
-              "%lld replaced)\n",
+              "%lld replaced), %d slow readers of each kind (chart-data ones dropped %lld times, kills included)\n",
               options.Terminals, elapsedS, options.QuoteRate, options.Seed, options.IdleAttackers, attackersHeld,
-              static_cast<long long>(attackers.Replaced));
+              static_cast<long long>(attackers.Replaced), options.SlowReaders,
+              static_cast<long long>(slowReaders.HistoryDrops));
   std::printf("soak: %lld requests (%.1f/s), %lld orders acknowledged, %lld refused, %lld unanswered, "
               "%lld network failures, %lld re-logins\n",
               static_cast<long long>(stats.Requests), static_cast<double>(stats.Requests) / elapsedS,

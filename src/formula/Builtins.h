@@ -11,3 +11,5 @@ TFuncHandler BuiltinHandler(const std::string& name);
 // exactly the names the function table registers with a handler (Funclist.cpp); a test ties
 // the two lists.
 TStringList BuiltinHandlerNames();
+// True for the handler of the drawing functions, whose arguments the painter reads after the run.
+bool DrawsForThePainter(TFuncHandler handler);

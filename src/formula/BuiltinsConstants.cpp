@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/UGbk.h"
+#include "formula/Builtins.h"
 #include "formula/BuiltinsSupport.h"
 #include "formula/gongsi.h"
 
@@ -112,3 +113,5 @@ const THandlerTable& ConstantHandlers() {
 }
 
 }  // namespace builtins
+
+bool DrawsForThePainter(TFuncHandler handler) { return handler == &builtins::Draw; }

@@ -17,7 +17,7 @@ std::uint64_t NextListVersion() {
 }  // namespace
 
 TSeriesValues::TSeriesValues()
-    : values_(static_cast<double*>(std::calloc(kSeriesCapacity, sizeof(double)))) {
+    : values_(static_cast<double*>(std::calloc(kSeriesCapacity, sizeof(double)))), view_(values_.get()) {
   if (!values_) throw std::bad_alloc();
 }
 

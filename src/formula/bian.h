@@ -15,25 +15,35 @@ constexpr int kMaxBarCount = kSeriesCapacity - 1;
 constexpr double kEmptyValue = -10000000.0;
 
 // The fixed storage of a series: kSeriesCapacity values, zero at first. Taken from the system
-// as zero pages, so a series costs memory only for the bars it is given.
+// as zero pages, so a series costs memory only for the bars it is given. A running program may
+// lend a series another buffer of the same capacity for a while (Borrow) and take it back
+// (Restore); the series' own values stay untouched meanwhile.
 class TSeriesValues {
  public:
   TSeriesValues();
-  double* begin() { return values_.get(); }
-  const double* begin() const { return values_.get(); }
-  double* end() { return values_.get() + kSeriesCapacity; }
-  const double* end() const { return values_.get() + kSeriesCapacity; }
-  double* data() { return values_.get(); }
-  const double* data() const { return values_.get(); }
-  double& operator[](std::size_t i) { return values_[i]; }
-  double operator[](std::size_t i) const { return values_[i]; }
+  TSeriesValues(const TSeriesValues&) = delete;
+  TSeriesValues& operator=(const TSeriesValues&) = delete;
+  double* begin() { return view_; }
+  const double* begin() const { return view_; }
+  double* end() { return view_ + kSeriesCapacity; }
+  const double* end() const { return view_ + kSeriesCapacity; }
+  double* data() { return view_; }
+  const double* data() const { return view_; }
+  double& operator[](std::size_t i) { return view_[i]; }
+  double operator[](std::size_t i) const { return view_[i]; }
   static constexpr std::size_t size() { return kSeriesCapacity; }
+
+  // Reads and writes go to `values` (kSeriesCapacity of them) until Restore.
+  void Borrow(double* values) { view_ = values; }
+  void Restore() { view_ = values_.get(); }
+  bool Borrowed() const { return view_ != values_.get(); }
 
  private:
   struct TFree {
     void operator()(double* values) const;
   };
   std::unique_ptr<double[], TFree> values_;
+  double* view_;
 };
 
 class Tbian {

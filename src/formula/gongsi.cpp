@@ -125,15 +125,65 @@ void TGS::Clear() {
 
 int TGS::Run() {
   stopLine_ = -1;
+  lentInLastRun_ = false;
   if (CompiledLines.empty() || BarCount() == 0) return -1;
   PrepareProgram();
   DrawList.clear();
   Constants.clear();
   autoColor_ = 0;
+  const bool share = !keepTemporaries_;
+  // Every lent buffer goes back, however the run ends.
+  struct TTakeBack {
+    TGS& Owner;
+    ~TTakeBack() { Owner.TakeBackAllBuffers(); }
+  } takeBack{*this};
   const int lineCount = static_cast<int>(program_.size());
-  for (int i = 0; i < lineCount; ++i)
-    if (!RunLine(i)) return stopLine_ = i;
+  for (int i = 0; i < lineCount; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (share && temporaries_.Computes[at] >= 0)
+      LendBuffer(temporaries_.Computes[at], program_[at].Kind == TLineKind::Operation);
+    const bool ran = RunLine(i);
+    for (int t : temporaries_.FreedAfter[at]) TakeBackBuffer(t);
+    if (!ran) return stopLine_ = i;
+  }
   return lineCount;
+}
+
+void TGS::LendBuffer(int t, bool writesEveryBar) {
+  const auto at = static_cast<std::size_t>(t);
+  // The series exists from the first run on; until then it computes into its own storage.
+  TNameCache& cache = temporarySeries_[at];
+  if (cache.InputsVersion != inputs_->Version() || cache.ResultsVersion != results_.Version()) {
+    const std::string& name = temporaries_.Temporaries[at].Name;
+    cache.Series = inputs_->Find(name) ? nullptr : results_.Find(name);
+    cache.InputsVersion = inputs_->Version();
+    cache.ResultsVersion = results_.Version();
+  }
+  Tbian* series = cache.Series;
+  if (!series || series->Values.Borrowed()) return;
+  double* buffer = TakePooledBuffer();
+  // A handler may leave bars unwritten; they read zero, as in a series of its own.
+  if (!writesEveryBar) std::fill_n(buffer, std::clamp(std::max(BarCount(), series->Count), 0, kSeriesCapacity), 0.0);
+  series->Values.Borrow(buffer);
+  borrowers_[at] = series;
+  lentInLastRun_ = true;
+}
+
+bool TGS::SharesBuffer(std::string_view name) const {
+  const auto& all = temporaries_.Temporaries;
+  return std::any_of(all.begin(), all.end(), [&](const TSharedTemporary& t) { return t.Name == name; });
+}
+
+void TGS::TakeBackBuffer(int t) {
+  Tbian*& series = borrowers_[static_cast<std::size_t>(t)];
+  if (!series) return;
+  ReturnPooledBuffer(series->Values.data());
+  series->Values.Restore();
+  series = nullptr;
+}
+
+void TGS::TakeBackAllBuffers() {
+  for (std::size_t t = 0; t < borrowers_.size(); ++t) TakeBackBuffer(static_cast<int>(t));
 }
 
 void TGS::PrepareProgram() {
@@ -148,6 +198,9 @@ void TGS::PrepareProgram() {
   }
   programSource_ = CompiledLines;
   programFunctions_ = FunctionTable.Version();
+  temporaries_ = PlanSharedTemporaries(program_, this);
+  temporarySeries_.assign(temporaries_.Temporaries.size(), TNameCache{});
+  borrowers_.assign(temporaries_.Temporaries.size(), nullptr);
 }
 
 std::string TGS::NextAutoColor() { return AutoColor(autoColor_++); }
@@ -442,7 +495,16 @@ TLineStyle TGS::LineStyleOf(const std::string& attributes) const { return LineSt
 
 // ---------------------------------------------------------------- files
 
-std::string TGS::ExportText(const std::string& lineEnd) const {
+std::string TGS::ExportText(const std::string& lineEnd) {
+  if (lentInLastRun_) {
+    // The same run again, quietly: its messages were given the first time.
+    keepTemporaries_ = true;
+    const auto onMessage = std::move(OnMessage);
+    OnMessage = nullptr;
+    Run();
+    OnMessage = onMessage;
+    keepTemporaries_ = false;
+  }
   auto padded = [](const std::string& text, std::size_t width, bool left) {
     const std::string pad(text.size() < width ? width - text.size() : 0, ' ');
     return (left ? text + pad : pad + text) + "|";
@@ -451,7 +513,7 @@ std::string TGS::ExportText(const std::string& lineEnd) const {
   for (const std::string& line : CompiledLines) text += line + lineEnd;
   std::string header = padded(Utf8ToGbk("序号"), 6, true);
   std::vector<const Tbian*> columns;
-  for (const TSeriesList* list : {static_cast<const TSeriesList*>(inputs_.get()), &results_})
+  for (const TSeriesList* list : {static_cast<const TSeriesList*>(inputs_.get()), static_cast<const TSeriesList*>(&results_)})
     for (int k = 0; k < list->Count(); ++k) {
       columns.push_back(&(*list)[k]);
       header += padded(columns.back()->Name, 20, false);
@@ -470,7 +532,7 @@ std::string TGS::ExportText(const std::string& lineEnd) const {
   return text;
 }
 
-bool TGS::ExportTable(const std::string& path) const {
+bool TGS::ExportTable(const std::string& path) {
   return WriteFileAtomically(path, ExportText());
 }
 

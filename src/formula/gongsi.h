@@ -14,6 +14,7 @@
 #include "formula/FormulaCompiler.h"
 #include "formula/FormulaLine.h"
 #include "formula/FormulaProgram.h"
+#include "formula/FormulaTemporaries.h"
 #include "formula/bian.h"
 
 // Tables the chart supplies for stock-market functions; this system's chart leaves them zero.
@@ -61,9 +62,10 @@ class TGS : public TFormulaCompiler {
   // Replaces program and inputs from a raw-data file and compiles; a file that is not in the
   // format (bad magic, truncated or oversized fields, names over 2000 bytes) changes nothing.
   bool LoadRawData(const std::string& path);
-  // The compiled lines and a table of every input and result series, bar by bar.
-  std::string ExportText(const std::string& lineEnd = "\r\n") const;
-  bool ExportTable(const std::string& path) const;
+  // The compiled lines and a table of every input and result series, bar by bar. When the
+  // last run let temporaries share buffers, the program runs once more with each in its own.
+  std::string ExportText(const std::string& lineEnd = "\r\n");
+  bool ExportTable(const std::string& path);
 
   // ---- Name resolution (built-ins and painter).
   // Input series, then result series, of the lower-cased name.
@@ -103,6 +105,10 @@ class TGS : public TFormulaCompiler {
   // Pen style, width, colour and stick flag of an attribute text ("colorred,linethick2").
   TLineStyle LineStyleOf(const std::string& attributes) const;
 
+  // A hidden temporary that, from the second run on, computes into a buffer it shares with
+  // others: after a run its series holds nothing worth reading (ExportText runs again).
+  bool SharesBuffer(std::string_view name) const;
+
   const TSeriesList& Inputs() const { return *inputs_; }
   const TSeriesList& Results() const { return results_; }
   THostTables& HostTables() { return *host_; }
@@ -129,6 +135,10 @@ class TGS : public TFormulaCompiler {
   bool RunLine(int index);
   bool RunCall(TProgramLine& line, std::string& target);
   bool RunOperand(TProgramLine& line, const std::string& target);
+  // Lends temporary t a pooled buffer for the lines that use it, and takes it back.
+  void LendBuffer(int t, bool writesEveryBar);
+  void TakeBackBuffer(int t);
+  void TakeBackAllBuffers();
   std::string NextAutoColor();
 
   std::shared_ptr<TSeriesList> inputs_;
@@ -143,4 +153,11 @@ class TGS : public TFormulaCompiler {
   unsigned programFunctions_ = 0;
   TNameCache* callArgs_ = nullptr;
   TNameCache* callTarget_ = nullptr;
+  // Temporaries that share buffers (planned with the lines), their series (by name, through
+  // a cache) and those that hold a pooled buffer in this run.
+  TTemporaryPlan temporaries_;
+  std::vector<TNameCache> temporarySeries_;
+  std::vector<Tbian*> borrowers_;
+  bool keepTemporaries_ = false;  // every series in its own storage (for export)
+  bool lentInLastRun_ = false;
 };

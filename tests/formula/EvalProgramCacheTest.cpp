@@ -12,12 +12,13 @@ namespace evaltest {
 namespace {
 
 // Every result series of `fresh` (names, counts, values), the drawing list and the constants
-// must be the same in `cached`.
-void ExpectSameRun(const TGS& cached, const TGS& fresh, const std::string& what) {
+// must be the same in `cached`; temporaries that share buffers through the table they export.
+void ExpectSameRun(TGS& cached, TGS& fresh, const std::string& what) {
   EXPECT_EQ(cached.DrawList, fresh.DrawList) << what;
   EXPECT_EQ(cached.Constants, fresh.Constants) << what;
   for (int k = 0; k < fresh.Results().Count(); ++k) {
     const Tbian& expected = fresh.Results()[k];
+    if (cached.SharesBuffer(expected.Name)) continue;
     const Tbian* actual = cached.FindSeries(expected.Name);
     ASSERT_NE(actual, nullptr) << what << ": " << expected.Name;
     ASSERT_EQ(actual->Count, expected.Count) << what << ": " << expected.Name;
@@ -30,6 +31,7 @@ void ExpectSameRun(const TGS& cached, const TGS& fresh, const std::string& what)
       }
     }
   }
+  EXPECT_EQ(cached.ExportText(), fresh.ExportText()) << what;
 }
 
 TEST(ProgramCacheTest, LibraryReRunsMatchAFreshCompileAsBarsAndParametersChange) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchQuoteFeed.h"
 #include "core/ToolsUtils.h"
 #include "model/UCustBillItem.h"
 #include "model/UCustomers.h"
@@ -122,16 +123,6 @@ std::vector<TQuoteRecord> Decode(const std::string& body) {
   return quotes;
 }
 
-// A store that takes quotes without a server: a refused connect leaves it active.
-void ActivateOffline(TTickContainer& store) {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  store.Host = "127.0.0.1";
-  store.Port = probe.serverPort();
-  probe.close();
-  store.SetActive(true);
-}
-
 void SetQuotes(benchmark::State& state, std::int64_t perIteration) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * perIteration);
 }
@@ -177,7 +168,7 @@ void BM_Stage_Decompress(benchmark::State& state) {
 void BM_Stage_Store(benchmark::State& state) {
   TTickContainer store;
   for (int i = 0; i < kSymbols; ++i) store.AddSymbol(SymbolName(i), SymbolName(i), 0.0001, 1);
-  ActivateOffline(store);
+  benchfeed::StartOfflineFeed(store);
   const std::vector<std::string> bodies = MakeBodies();
   std::size_t next = 0;
   for (auto _ : state) {

@@ -128,6 +128,20 @@ class ClientTrading : public ::testing::Test, protected TPeerSide, protected TTr
     ASSERT_TRUE(WaitUntil([&] { return peer.HasClient(); }));
   }
 
+  // Logged in against a peer that leaves the first re-login unanswered and answers the next;
+  // re-logins and drops are counted.
+  void LoggedInWithFirstReLoginUnanswered(std::int32_t timeOutMs) {
+    Script(tradingcode::kLogin, {{tradingcode::kLoggedIn, ""}});
+    Script(tradingcode::kReLogin, {kNoAnswer, {tradingcode::kLoggedIn, ""}});
+    trading.TimeOut = timeOutMs;
+    trading.Link().ReconnectInterval = 50;
+    Connect();
+    std::int32_t error = 0;
+    ASSERT_TRUE(trading.Login(error));
+    trading.OnReLoggedIn = [this](TClientTrading*) { ++reLogins; };
+    trading.OnLinkDropped = [this](TClientTrading*) { ++drops; };
+  }
+
   // Answers are taken in order; the last one of a code repeats.
   void Script(std::uint16_t code, std::vector<TAnswer> script) {
     answers[code] = std::deque<TAnswer>(script.begin(), script.end());
@@ -173,6 +187,8 @@ class ClientTrading : public ::testing::Test, protected TPeerSide, protected TTr
   std::map<std::uint16_t, std::deque<TAnswer>> answers;
   std::vector<std::pair<std::uint16_t, std::string>> requests;
   std::map<std::string, int> raised;
+  int reLogins = 0;
+  int drops = 0;
 };
 
 // ---- Logging in
@@ -268,8 +284,7 @@ TEST_F(ClientTrading, ARestartedServerSeesOneReLoginWithoutWaitingForTheKeepAliv
   Connect();
   std::int32_t error = 0;
   ASSERT_TRUE(trading.Login(error));
-  int reLogins = 0;
-  trading.OnReLoggedIn = [&](TClientTrading*) { ++reLogins; };
+  trading.OnReLoggedIn = [this](TClientTrading*) { ++reLogins; };
 
   // Down for a while: the retries fail and log in nobody.
   peer.Close();
@@ -310,17 +325,7 @@ TEST_F(ClientTrading, AFailedAutomaticReLoginIsLoggedAndReported) {
 // dead on the far side) must not leave the terminal logged out: each unanswered re-login ends
 // its connection and the next one tries again, soon, until an answer comes.
 TEST_F(ClientTrading, AnUnansweredReLoginRetriesOnAFreshConnection) {
-  Script(tradingcode::kLogin, {{tradingcode::kLoggedIn, ""}});
-  Script(tradingcode::kReLogin, {kNoAnswer, {tradingcode::kLoggedIn, ""}});
-  trading.TimeOut = 200;
-  trading.Link().ReconnectInterval = 50;
-  Connect();
-  std::int32_t error = 0;
-  ASSERT_TRUE(trading.Login(error));
-  int reLogins = 0;
-  int drops = 0;
-  trading.OnReLoggedIn = [&](TClientTrading*) { ++reLogins; };
-  trading.OnLinkDropped = [&](TClientTrading*) { ++drops; };
+  LoggedInWithFirstReLoginUnanswered(200);
   trading.OnReLoginFailed = [&](TClientTrading*, const std::string& text) {
     ADD_FAILURE() << "given up as logged out: " << text;
   };
@@ -354,18 +359,8 @@ TEST_F(ClientTrading, AnUnansweredReLoginRetriesOnAFreshConnection) {
 // while the link drops and the next connection logs in. The late outcome of the old re-login
 // must leave the new, logged-in connection alone.
 TEST_F(ClientTrading, AReLoginOvertakenByANewerConnectionLeavesThatConnectionAlone) {
-  Script(tradingcode::kLogin, {{tradingcode::kLoggedIn, ""}});
-  Script(tradingcode::kReLogin, {kNoAnswer, {tradingcode::kLoggedIn, ""}});
-  trading.TimeOut = 2000;
-  trading.Link().ReconnectInterval = 50;
-  Connect();
-  std::int32_t error = 0;
-  ASSERT_TRUE(trading.Login(error));
-  int reLogins = 0;
-  int drops = 0;
+  LoggedInWithFirstReLoginUnanswered(2000);
   bool waitStarted = false;
-  trading.OnReLoggedIn = [&](TClientTrading*) { ++reLogins; };
-  trading.OnLinkDropped = [&](TClientTrading*) { ++drops; };
   trading.OnReLoginFailed = [&](TClientTrading*, const std::string& text) { ADD_FAILURE() << text; };
   trading.OnReconnected = [&](TClientTrading*) {
     if (waitStarted) return;

@@ -236,11 +236,13 @@ void TPanePainter::ChooseLabelFormat() {
   divisor_ = 1.0;
   if (length >= 13) {
     labelFormat_ = "%8.2f";
+    labelDecimals_ = 2;
     return;
   }
   if (length > 7) divisor_ = std::pow(10.0, length - 7);
   if (length >= 6) {
     labelFormat_ = "%7.0f";
+    labelDecimals_ = 0;
     return;
   }
   // Two decimals suit stock prices; currency prices and small indicator values need as many
@@ -252,6 +254,7 @@ void TPanePainter::ChooseLabelFormat() {
   if (step > 0 && std::isfinite(step)) decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(step))), 2, 8);
   if (set_.MainPane && set_.Digits > decimals) decimals = std::min(set_.Digits, 8);
   labelFormat_ = "%" + std::to_string(length) + "." + std::to_string(decimals) + "f";
+  labelDecimals_ = decimals;
 }
 
 std::string TPanePainter::Label(double value) const {
@@ -349,6 +352,17 @@ std::string PaneTitle(const TGS& gs, const TPaneSettings& settings) {
   return title;
 }
 
+std::string TitleValueText(double value, int axisDecimals) {
+  if (!std::isfinite(value)) value = 0.0;
+  int decimals = axisDecimals;
+  const double magnitude = std::fabs(value);
+  if (magnitude > 0.0) {
+    const int wanted = 2 - static_cast<int>(std::floor(std::log10(magnitude)));
+    decimals = std::clamp(wanted, axisDecimals, std::max(axisDecimals, 8));
+  }
+  return Printf(("%." + std::to_string(decimals) + "f").c_str(), value);
+}
+
 void TPanePainter::DrawTitle() {
   const std::string title = PaneTitle(gs_, set_);
   if (!set_.ShowTitle) return;
@@ -367,7 +381,7 @@ void TPanePainter::DrawTitle() {
     if (entry.Kind != "syline" || entry.Args.empty()) continue;
     const TLineStyle style = gs_.LineStyleOf(entry.Attributes);
     const TPaneValues values = Resolve(entry.Args[0]);
-    const std::string valueText = values.Valid ? PrintfChecked(labelFormat_, values.At(bar)) : "";
+    const std::string valueText = values.Valid ? TitleValueText(values.At(bar), labelDecimals_) : "";
     const QString part = Q(UpperCase(entry.Args[0]) + ":" + Trim(valueText));
     x += 3;
     p_.setPen(ColorFromTColor(style.Color));

@@ -19,6 +19,10 @@ int ClampToPixel(double value);
 // The title text: name (or symbol), period and adjustment, the indicator's name (8-bit).
 std::string PaneTitle(const TGS& gs, const TPaneSettings& settings);
 
+// One bar's value in the title row: the axis's decimals, more where the value is small against
+// the axis steps (a MACD of -0.0002 on an axis of 0.001 steps), so it keeps three digits.
+std::string TitleValueText(double value, int axisDecimals);
+
 // A drawing-list argument: a series, or a number that stands for every bar.
 struct TPaneValues {
   const Tbian* Series = nullptr;
@@ -125,6 +129,7 @@ class TPanePainter {
   double top_ = 0.0, bottom_ = 0.0, k_ = 0.0;
   double divisor_ = 1.0;
   std::string labelFormat_ = "%8.2f";
+  int labelDecimals_ = 2;
   int cursorBar_ = -1;
   int cursorX_ = -1;
   QColor background_;

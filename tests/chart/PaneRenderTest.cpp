@@ -152,6 +152,24 @@ TEST_F(PaneFixture, TitleRowShowsTheValuesInTheLineColours) {
   EXPECT_EQ(GbkToUtf8(PaneTitle(gs, pane.Settings)), "EURUSD MA ");
 }
 
+// Title values keep three digits where the axis steps would round them away.
+TEST(PaneTitleValue, KeepsThreeDigitsOfSmallValues) {
+  const struct {
+    double value;
+    int axisDecimals;
+    const char* text;
+  } cases[] = {
+      {-0.000234, 3, "-0.000234"},  // a currency's MACD on an axis of 0.001 steps
+      {1.08401, 4, "1.0840"},       // a price keeps its axis decimals
+      {58.391, 2, "58.39"},
+      {0.0, 3, "0.000"},
+      {123456.0, 0, "123456"},
+      {1e-12, 3, "0.00000000"},      // no endless decimals
+      {std::nan(""), 2, "0.00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TitleValueText(c.value, c.axisDecimals), c.text) << c.value;
+}
+
 TEST_F(PaneFixture, StoredDrawingsByTool) {
   ASSERT_TRUE(pane.Compile("X:C*0+12,COLORBLACK;\nY:C,COLORBLACK;"));
   Paint();

@@ -24,10 +24,10 @@ struct TTemporaryPlan {
 };
 
 // A temporary shares, from the first line that computes it to the last that computes or reads
-// it, when the compiler named it, no line reads it before it is computed, it is not drawn, and only built-ins that do not draw read it: whatever is
-// read after the run (output lines, drawing calls, text lines) keeps its own storage. `self`
-// is the formula object the plan is for; lines run by another object's handler neither share
-// nor let what they read share.
+// it, when the compiler named it, no line reads it before it is computed, it is not drawn, and
+// only built-ins that do not draw read it: whatever is read after the run (output lines,
+// drawing calls, text lines) keeps its own storage. `self` is the formula object the plan is
+// for; lines run by another object's handler neither share nor let what they read share.
 TTemporaryPlan PlanSharedTemporaries(const std::vector<TProgramLine>& lines, const TGS* self);
 
 // A buffer of kSeriesCapacity values from this thread's pool (its values are whatever the last

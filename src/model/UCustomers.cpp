@@ -71,6 +71,21 @@ const TFieldTable& TCustomerItem::ClassFields() {
   return table;
 }
 
+void TCustomerItem::AddOpenBill(TAccountSums& sums, const TCustBillItem& bill) {
+  sums.Qty += std::int64_t{bill.Qty} - bill.CloseQty;
+  sums.Amount += bill.OpenAmount();
+  sums.Margin += bill.usedMrg;
+  sums.Comm += bill.Comm;
+  sums.Premiums += bill.Prms;
+  sums.Floating += bill.MTMpl;
+  ++sums.Count;
+}
+
+void TCustomerItem::AddPendingBill(TAccountSums& sums, const TCustBillItem& bill) {
+  sums.Margin += bill.usedMrg;
+  ++sums.Count;
+}
+
 void TCustomerItem::RecalcAccount(bool includePending) {
   Recalculated = false;
   basis_.Valid = false;
@@ -78,26 +93,71 @@ void TCustomerItem::RecalcAccount(bool includePending) {
   TAccountSums sums;
   {
     TCollectionLock lock(*OpenBills);
-    for (const TCustBillItem& bill : *OpenBills) {
-      if (!SameKey(bill.CustId, CustId)) continue;
-      sums.Qty += std::int64_t{bill.Qty} - bill.CloseQty;
-      sums.Amount += bill.OpenAmount();
-      sums.Margin += bill.usedMrg;
-      sums.Comm += bill.Comm;
-      sums.Premiums += bill.Prms;
-      sums.Floating += bill.MTMpl;
-      ++sums.Count;
-    }
+    for (const TCustBillItem& bill : *OpenBills)
+      if (SameKey(bill.CustId, CustId)) AddOpenBill(sums, bill);
   }
-  const bool pendingCounted = includePending || PendBillUseMrg;
+  const bool pendingCounted = PendingCounted(includePending);
   if (pendingCounted) {
     TCollectionLock lock(*PendingBills);
-    for (const TCustBillItem& bill : *PendingBills) {
-      if (!SameKey(bill.CustId, CustId)) continue;
-      sums.Margin += bill.usedMrg;
-      ++sums.Count;
+    for (const TCustBillItem& bill : *PendingBills)
+      if (SameKey(bill.CustId, CustId)) AddPendingBill(sums, bill);
+  }
+  CompleteRecalc(sums, pendingCounted);
+}
+
+void TCustomerItem::RecalcAccounts(const std::vector<TCustomerItem*>& customers, bool includePending) {
+  if (customers.empty()) return;
+  TCustBills* const open = customers.front()->OpenBills;
+  TCustBills* const pending = customers.front()->PendingBills;
+  // Customer numbers of up to eight bytes (all in practice) are found by their packed form;
+  // longer ones by comparison.
+  TPackedSymbolMap packedSlots;
+  packedSlots.Clear();
+  std::vector<std::size_t> longSlots;
+  std::vector<bool> alone(customers.size());
+  auto slotOf = [&](std::string_view custId) -> int {
+    std::uint64_t key = 0;
+    if (PackQuoteSymbol(custId, key)) return packedSlots.Find(key);
+    for (std::size_t slot : longSlots)
+      if (SameKey(customers[slot]->CustId, custId)) return static_cast<int>(slot);
+    return -1;
+  };
+  for (std::size_t i = 0; i < customers.size(); ++i) {
+    TCustomerItem& customer = *customers[i];
+    if (!open || !pending || customer.OpenBills != open || customer.PendingBills != pending ||
+        slotOf(customer.CustId) >= 0) {
+      alone[i] = true;
+      continue;
+    }
+    std::uint64_t key = 0;
+    if (PackQuoteSymbol(customer.CustId, key))
+      packedSlots.TryAdd(key, static_cast<int>(i));
+    else
+      longSlots.push_back(i);
+  }
+  std::vector<TAccountSums> sums(customers.size());
+  if (open && pending) {
+    {
+      TCollectionLock lock(*open);
+      for (const TCustBillItem& bill : *open)
+        if (const int slot = slotOf(bill.CustId); slot >= 0) AddOpenBill(sums[static_cast<std::size_t>(slot)], bill);
+    }
+    TCollectionLock lock(*pending);
+    for (const TCustBillItem& bill : *pending) {
+      const int slot = slotOf(bill.CustId);
+      if (slot >= 0 && customers[static_cast<std::size_t>(slot)]->PendingCounted(includePending))
+        AddPendingBill(sums[static_cast<std::size_t>(slot)], bill);
     }
   }
+  for (std::size_t i = 0; i < customers.size(); ++i) {
+    if (alone[i])
+      customers[i]->RecalcAccount(includePending);
+    else
+      customers[i]->CompleteRecalc(sums[i], customers[i]->PendingCounted(includePending));
+  }
+}
+
+void TCustomerItem::CompleteRecalc(const TAccountSums& sums, bool pendingCounted) {
   basis_ = {true,           OpenBills, PendingBills, OpenBills->ContentVersion(), PendingBills->ContentVersion(),
             pendingCounted, CustId,    sums};
   ApplySums(sums);
@@ -131,7 +191,7 @@ void TCustomerItem::ApplySums(const TAccountSums& sums) {
 void TCustomerItem::RecalcIfChanged(bool includePending) {
   Recalculated = false;
   if (!OpenBills || !PendingBills || !(OpenBills->Changed || PendingBills->Changed)) return;
-  if (!BasisHolds(includePending || PendBillUseMrg)) {
+  if (!BasisHolds(PendingCounted(includePending))) {
     RecalcAccount(includePending);
     return;
   }

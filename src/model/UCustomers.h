@@ -2,11 +2,13 @@
 // The logged-in customer's account and its computation from the order lists.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/UCollectionEx.h"
 #include "core/UDateTime.h"
 #include "core/UMemDataSet.h"
 
+class TCustBillItem;
 class TCustBills;
 
 class TCustomerItem : public TCollectionDBItem {
@@ -71,6 +73,10 @@ class TCustomerItem : public TCollectionDBItem {
   // Sums the customer's open positions (and pending orders when asked or flagged) into the
   // account figures: the full computation, bill by bill.
   void RecalcAccount(bool includePending);
+  // RecalcAccount for many customers in one pass over the bills, as a dealer needs after a
+  // quote: one walk of the lists instead of one per customer. Customers whose lists are not
+  // those of the first one, or whose number appears twice, are computed one by one.
+  static void RecalcAccounts(const std::vector<TCustomerItem*>& customers, bool includePending);
   // After a quote or merge changed either list: when only quotes changed the lists since the
   // last full computation, only the floating result is taken again (from the per-symbol sums
   // the quote path keeps); otherwise RecalcAccount.
@@ -97,7 +103,12 @@ class TCustomerItem : public TCollectionDBItem {
     std::string CustId;
     TAccountSums Sums;
   };
+  static void AddOpenBill(TAccountSums& sums, const TCustBillItem& bill);
+  static void AddPendingBill(TAccountSums& sums, const TCustBillItem& bill);
+  bool PendingCounted(bool includePending) const { return includePending || PendBillUseMrg; }
   bool BasisHolds(bool pendingCounted) const;
+  // Keeps the sums as the basis of later quote-only updates and applies them.
+  void CompleteRecalc(const TAccountSums& sums, bool pendingCounted);
   // The account figures from the sums.
   void ApplySums(const TAccountSums& sums);
 

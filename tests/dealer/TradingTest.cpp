@@ -343,6 +343,31 @@ TEST_F(TradingTest, LiquidatesBelowTheForceSellLine) {
   EXPECT_NEAR(NextCustomer().Balance, 10000.0 - 7000.0 - 50.0, 1e-6);
 }
 
+TEST_F(TradingTest, OneQuoteLiquidatesOnlyTheHoldersBelowTheLine) {
+  // Two more holders of EURUSD, one as exposed as the terminal's customer, one well covered.
+  auto holder = [&](const std::string& custId, double balance) {
+    TCustomerItem* customer = dealer.Store.AddCustomer();
+    customer->CopyFrom(dealer.Store.FindCustomer(kCust));
+    customer->CustId = custId;
+    customer->Balance = balance;
+    dealer.Engine->NewOrder(*customer, MarketOrder(custId, "EURUSD", 1, 5));
+    return customer;
+  };
+  const std::string position = Open("EURUSD", 1, 5);
+  TCustomerItem* exposed = holder("810001", 10000.0);
+  TCustomerItem* covered = holder("810002", 100000.0);
+  ASSERT_EQ(dealer.Store.OpenBills.Count(), 3);
+
+  dealer.Prices->SetPrice("EURUSD", 1.0713);
+  EXPECT_EQ(NextBills(5105)[0].BillId, position);
+  ASSERT_EQ(dealer.Store.OpenBills.Count(), 1);
+  EXPECT_EQ(dealer.Store.OpenBills.Items(0)->CustId, covered->CustId);
+  EXPECT_EQ(exposed->OpenTrades, 0);
+  EXPECT_NEAR(exposed->Balance, 10000.0 - 7000.0 - 50.0, 1e-6);
+  EXPECT_EQ(covered->OpenTrades, 1);
+  EXPECT_NEAR(covered->Equity, 100000.0 - 7000.0 - 50.0, 1e-6);
+}
+
 TEST_F(TradingTest, RefreshPushesBothListsAndTheAccount) {
   Open("EURUSD", 1, 1);
   terminal.Post(323, kCust);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "core/UMemDataSet.h"
 #include "model/UCompanys.h"
 #include "model/UCustBillItem.h"
@@ -124,6 +128,69 @@ TEST(RecalcAccount, RunsOnChangeOnly) {
   c.PendingBills = nullptr;
   c.RecalcIfChanged(false);
   EXPECT_FALSE(c.Recalculated);
+}
+
+TEST(RecalcAccounts, OnePassEqualsEachCustomerAlone) {
+  Account account;
+  // Account numbers in another case, longer than eight bytes, sharing a prefix, repeated, with
+  // nothing open, flagged to count pending margin, and one on lists of its own.
+  const std::vector<std::string> ids = {"C100", "c200", "ACCOUNT-000000001", "ACCOUNT-000000002",
+                                        "C1000", "C100", "EMPTY", "C300", "ELSEWHERE"};
+  const std::vector<std::string> billOwners = {"C100", "C200", "account-000000001", "ACCOUNT-000000002",
+                                               "C1000", "C300", "c100", "ELSEWHERE", "NOBODY"};
+  int n = 0;
+  for (const std::string& owner : billOwners) {
+    for (int k = 0; k < 3; ++k, ++n) {
+      TCustBillItem* bill = account.AddBill(account.open, owner, 10.5 * n - 40.0, 100.0 + n);
+      bill->Prms = -0.25 * n;
+      bill->CloseQty = k == 2 ? 1 : 0;
+      account.AddBill(account.pending, owner, 0.0, 7.0 + n);
+    }
+  }
+  TCustBills otherOpen{TCustBillsKind::OpenPositions};
+  TCustBills otherPending{TCustBillsKind::PendingOrders};
+  account.AddBill(otherOpen, "ELSEWHERE", 1.0, 2.0);
+
+  auto makeCustomers = [&](std::vector<std::unique_ptr<TCustomerItem>>& customers) {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      auto customer = std::make_unique<TCustomerItem>();
+      customer->CustId = ids[i];
+      customer->Balance = 1000.0 * static_cast<double>(i + 1);
+      customer->MC = i == 1 ? 50.0 : 0.0;
+      customer->PendBillUseMrg = ids[i] == "C300";
+      const bool own = ids[i] == "ELSEWHERE";
+      customer->OpenBills = own ? &otherOpen : &account.open;
+      customer->PendingBills = own ? &otherPending : &account.pending;
+      customers.push_back(std::move(customer));
+    }
+  };
+  for (bool includePending : {false, true}) {
+    std::vector<std::unique_ptr<TCustomerItem>> batch, alone;
+    makeCustomers(batch);
+    makeCustomers(alone);
+    std::vector<TCustomerItem*> pointers;
+    for (auto& customer : batch) pointers.push_back(customer.get());
+    TCustomerItem::RecalcAccounts(pointers, includePending);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      SCOPED_TRACE(ids[i] + (includePending ? " with pending" : ""));
+      TCustomerItem& expected = *alone[i];
+      expected.RecalcAccount(includePending);
+      const TCustomerItem& got = *batch[i];
+      EXPECT_TRUE(got.Recalculated);
+      EXPECT_EQ(got.Equity, expected.Equity);
+      EXPECT_EQ(got.usblMrg, expected.usblMrg);
+      EXPECT_EQ(got.usedMrg, expected.usedMrg);
+      EXPECT_EQ(got.usedMrgScale, expected.usedMrgScale);
+      EXPECT_EQ(got.Comm, expected.Comm);
+      EXPECT_EQ(got.Prms, expected.Prms);
+      EXPECT_EQ(got.MTMpl, expected.MTMpl);
+      EXPECT_EQ(got.Qty, expected.Qty);
+      EXPECT_EQ(got.Amount, expected.Amount);
+      EXPECT_EQ(got.OpenTrades, expected.OpenTrades);
+    }
+    EXPECT_EQ(batch[6]->OpenTrades, 0);                      // EMPTY
+    EXPECT_EQ(batch[1]->OpenTrades, includePending ? 6 : 3);  // c200 owns the C200 bills
+  }
 }
 
 TEST(Customer, MarginLevelRoundsEquityFirstAndUnitLots) {

@@ -3,6 +3,7 @@
 #include "StoreSeed.h"
 #include "core/ToolsUtils.h"
 #include "core/USysDebugLog.h"
+#include "model/UKeyCompare.h"
 
 TDealerStore::TDealerStore()
     : sysParams_(db_, "sysparams", TSYSParamItem::ClassFields(), {"ParamId"}),
@@ -66,7 +67,7 @@ namespace {
 template <class Collection>
 auto* FindByKey(const Collection& items, std::string_view key, std::string Collection::ItemType::*field) {
   for (auto& item : items) {
-    if (SameText(item.*field, key)) return &item;
+    if (SameKey(item.*field, key)) return &item;
   }
   return static_cast<typename Collection::ItemType*>(nullptr);
 }

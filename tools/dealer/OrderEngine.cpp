@@ -11,6 +11,7 @@
 #include "core/ToolsUtils.h"
 #include "core/UGbk.h"
 #include "core/USysDebugLog.h"
+#include "model/UKeyCompare.h"
 
 namespace {
 
@@ -412,18 +413,21 @@ void TOrderEngine::TriggerPending(TCustomerItem& customer, TCustBillItem& bill, 
 }
 
 void TOrderEngine::CheckMarginLevel(TCustomerItem& customer, TTradeOutcome& outcome) {
+  Recalc(customer);
+  LiquidateBelowLine(customer, outcome);
+}
+
+void TOrderEngine::LiquidateBelowLine(TCustomerItem& customer, TTradeOutcome& outcome) {
   const int line = store_.SysParams.GetIntParam(kParamAccountForceSell, kDefaultAccountForceSell);
-  for (;;) {
-    Recalc(customer);
-    const double level = customer.MarginLevel();
-    if (customer.usedMrg == 0 || level >= line) return;
+  while (customer.usedMrg != 0 && customer.MarginLevel() < line) {
     TCustBillItem* worst = nullptr;
     for (TCustBillItem& bill : store_.OpenBills) {
-      if (SameText(bill.CustId, customer.CustId) && (!worst || bill.MTMpl < worst->MTMpl)) worst = &bill;
+      if (SameKey(bill.CustId, customer.CustId) && (!worst || bill.MTMpl < worst->MTMpl)) worst = &bill;
     }
     if (!worst) return;
     WriteLog("Liquidating " + worst->BillId + " of " + customer.CustId);
     CloseWhole(customer, *worst, kHistoryLiquidated, outcome);
+    Recalc(customer);
   }
 }
 
@@ -439,7 +443,7 @@ void TOrderEngine::ApplyQuote(const TQuoteRecord& quote) {
 
   std::vector<std::string> reached;
   for (const TCustBillItem& bill : store_.PendingBills) {
-    if (SameText(bill.Symbol, product->Symbol) && PendingReached(bill, *product)) reached.push_back(bill.BillId);
+    if (SameKey(bill.Symbol, product->Symbol) && PendingReached(bill, *product)) reached.push_back(bill.BillId);
   }
   for (const std::string& id : reached) {
     TCustBillItem* bill = store_.FindBill(store_.PendingBills, id);
@@ -448,11 +452,11 @@ void TOrderEngine::ApplyQuote(const TQuoteRecord& quote) {
   }
 
   std::vector<std::string> hit;
-  std::set<std::string> holders;
+  std::set<std::string> holders;  // account numbers in upper case
   for (TCustBillItem& bill : store_.OpenBills) {
-    if (!SameText(bill.Symbol, product->Symbol)) continue;
+    if (!SameKey(bill.Symbol, product->Symbol)) continue;
     bill.RecalcFrom(*product);
-    holders.insert(bill.CustId);
+    holders.insert(UpperCase(bill.CustId));
     if (StopOrLimitHit(bill, *product)) hit.push_back(bill.BillId);
   }
   for (const std::string& id : hit) {
@@ -461,9 +465,14 @@ void TOrderEngine::ApplyQuote(const TQuoteRecord& quote) {
     if (!customer) continue;
     CloseWhole(*customer, *position, kHistoryClosed, outcomeOf(*customer));
   }
-  for (const std::string& custId : holders) {
-    if (TCustomerItem* customer = store_.FindCustomer(custId)) CheckMarginLevel(*customer, outcomeOf(*customer));
+  // Every holder's account in one walk of the lists; liquidating one holder's positions
+  // leaves the others' figures as they are.
+  std::vector<TCustomerItem*> accounts;
+  for (TCustomerItem& customer : store_.Customers) {
+    if (!holders.empty() && holders.count(UpperCase(customer.CustId)) != 0) accounts.push_back(&customer);
   }
+  TCustomerItem::RecalcAccounts(accounts, PendingUsesMargin());
+  for (TCustomerItem* customer : accounts) LiquidateBelowLine(*customer, outcomeOf(*customer));
   transaction.Commit();
   for (const auto& [custId, outcome] : outcomes) Publish(outcome);
 }

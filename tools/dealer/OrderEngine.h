@@ -106,6 +106,8 @@ class TOrderEngine {
   void TriggerPending(TCustomerItem& customer, TCustBillItem& bill, TProductItem& product, TTradeOutcome& outcome);
   // Closes the worst positions while the margin level is below the liquidation line.
   void CheckMarginLevel(TCustomerItem& customer, TTradeOutcome& outcome);
+  // The same from the account figures as they stand (just computed).
+  void LiquidateBelowLine(TCustomerItem& customer, TTradeOutcome& outcome);
 
   TDealerStore& store_;
   QMetaObject::Connection quoteConnection_;

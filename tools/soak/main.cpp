@@ -312,6 +312,9 @@ int main(int argc, char* argv[]) {
   QTimer::singleShot(options.Seconds * 1000, &app, [] { QCoreApplication::exit(0); });
   if (QCoreApplication::exec() != 0) return 1;
   const double elapsedS = static_cast<double>(runClock.elapsed()) / 1000.0;
+  // Counted now: quotes go on flowing while the terminals settle and reload.
+  std::int64_t quotes = 0;
+  for (const auto& terminal : terminals) quotes += terminal->Quotes();
   trader.stop();
   killer.stop();
   reporter.stop();
@@ -341,8 +344,6 @@ int main(int argc, char* argv[]) {
       problems.push_back(terminal->CustId() + ": final reload failed: " + refreshError);
     }
   }
-  std::int64_t quotes = 0;
-  for (const auto& terminal : terminals) quotes += terminal->Quotes();
   dealer.Stop();
   CheckAgainstStore(database, terminals, problems);
 

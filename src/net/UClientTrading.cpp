@@ -124,11 +124,16 @@ void TClientTrading::HandleConnected() {
   std::string errorText;
   unanswered_ = false;
   const unsigned connection = link_.ConnectionNumber();
-  const bool loggedIn = CustomerReLogin(*Customer, errorText);
+  bool loggedIn = CustomerReLogin(*Customer, errorText);
   // Under other waits the link may have moved on to a newer connection meanwhile; that one's
   // own re-login decides, and this outcome says nothing about it.
   if (link_.ConnectionNumber() != connection) return;
+  if (!loggedIn && !unanswered_ && !unconfirmedCredential_.empty()) {
+    loggedIn = ReLoginWithUnconfirmedCredential(errorText);
+    if (link_.ConnectionNumber() != connection) return;
+  }
   if (loggedIn) {
+    unconfirmedCredential_.clear();  // the credential the server took is the customer's now
     Raise(OnReLoggedIn, this);
     return;
   }
@@ -202,6 +207,22 @@ bool TClientTrading::Login(std::int32_t& errorCode) {
     errorCode = ServerErrorCode(response.Bytes());
     return false;
   }
+  return false;
+}
+
+bool TClientTrading::ReLoginWithUnconfirmedCredential(std::string& errorText) {
+  TCustomerItem candidate;
+  candidate.CopyFrom(Customer);
+  candidate.password = unconfirmedCredential_;
+  std::string candidateError;
+  if (CustomerReLogin(candidate, candidateError)) {
+    WriteLog("TClientTrading automatic re-login took the password of a change whose answer was lost");
+    Customer->password = candidate.password;
+    return true;
+  }
+  // Refused as well: the known credential stands and its refusal is the one reported.
+  if (!unanswered_) unconfirmedCredential_.clear();
+  else errorText = candidateError;
   return false;
 }
 
@@ -407,9 +428,16 @@ bool TClientTrading::ChangePassword(const std::string& custId, std::uint8_t kind
   std::string body;
   if (!change.Encode(body)) return Fail(kErrorSerialization, kTextSerialization, errorText);
   TResponse response;
-  if (!Request(tradingcode::kChangePassword, body, response)) return Fail(kErrorNetwork, kTextNetwork, errorText);
+  const bool customersOwn = Customer && SameText(Customer->CustId, custId);
+  if (!Request(tradingcode::kChangePassword, body, response)) {
+    if (customersOwn && unanswered_) unconfirmedCredential_ = credential;
+    return Fail(kErrorNetwork, kTextNetwork, errorText);
+  }
   if (response.UCode() != tradingcode::kDone) return FailWithServerCode(response, kTextChangePassword, errorText);
-  if (Customer && SameText(Customer->CustId, custId)) Customer->password = credential;
+  if (customersOwn) {
+    Customer->password = credential;
+    unconfirmedCredential_.clear();
+  }
   return true;
 }
 

@@ -127,7 +127,9 @@ class TClientTrading {
   // Sends the bill with its new Stop and Limit.
   bool ModifyOrder(const TCustBillItem& bill, std::string& errorText);
   // credential: PasswordCredential of the new password. On success the customer's record
-  // (when it is that customer's) keeps the new credential, so re-logins use it.
+  // (when it is that customer's) keeps the new credential, so re-logins use it. When the
+  // answer is lost with the link, the server may still have taken the change: an automatic
+  // re-login refused with the known credential then tries the new one.
   bool ChangePassword(const std::string& custId, std::uint8_t kind, const std::string& credential,
                       std::string& errorText);
   // On success the record holds what the server sent back (with its new CustId).
@@ -169,6 +171,9 @@ class TClientTrading {
   bool FailWithServerCode(const TResponse& response, std::string_view defaultText, std::string& errorText);
 
   void HandleConnected();
+  // The re-login with a password change's credential whose answer was lost; adopts it when
+  // the server takes it, forgets it when the server refuses it too.
+  bool ReLoginWithUnconfirmedCredential(std::string& errorText);
   void HandlePush(std::uint16_t code, const char* body, std::int32_t length);
   bool ReadCustomer(std::string_view body);
   bool ReadCompany(std::string_view body, TCompanyItem& company);
@@ -184,6 +189,8 @@ class TClientTrading {
   TOrderResultReceiver* activeDialog_ = nullptr;
   // The last waited request failed on the link (no answer in time, or the link ended).
   bool unanswered_ = false;
+  // The customer's credential of a password change that got no answer; empty when none.
+  std::string unconfirmedCredential_;
   TIPClientTrading link_;
   // Queued calls (push 108) are dropped when the component is gone.
   QObject queueContext_;

@@ -400,6 +400,71 @@ TEST_F(ClientTrading, ReLoginsAfterAPasswordChangeUseTheNewCredential) {
   EXPECT_EQ(customer.password, PasswordCredential("new"));
 }
 
+// A password change the server may or may not have taken before the link went: the automatic
+// re-login must end logged in with whichever credential the server holds, or report the
+// refusal of the known one when it holds neither.
+TEST_F(ClientTrading, AReLoginAfterAnUnansweredPasswordChangeTriesBothCredentials) {
+  struct TCase {
+    const char* serverHolds;  // the server's password after the change
+    int reLogins, failures;
+    const char* customerEndsWith;
+    std::vector<const char*> tried;
+  };
+  const TCase cases[] = {
+      {"new", 1, 0, "new", {"old", "new"}},
+      {"old", 1, 0, "old", {"old"}},
+      {"other", 0, 1, "old", {"old", "new"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.serverHolds);
+    TPeerSide side;
+    TTradingRig rig;
+    rig.config.Trade_Port = side.peer.Port();
+    rig.config.ProxyIs = 0;
+    rig.customer.CustId = "C001";
+    rig.customer.password = PasswordCredential("old");
+    rig.trading.TimeOut = 1000;
+    rig.trading.Link().ReconnectInterval = 50;
+    std::vector<std::string> tried;
+    side.peer.OnMessage = [&](const std::string& payload) {
+      const std::uint16_t code = PayloadCode(payload);
+      if (code == tradingcode::kChangePassword) {
+        side.peer.DropClient();  // taken or not, never answered
+        return;
+      }
+      TAnswer answer{tradingcode::kLoggedIn, ""};
+      if (code == tradingcode::kReLogin) {
+        const std::string credential = ReadRecord<TCustomerItem>(payload.substr(6)).password;
+        for (const char* password : {"old", "new"}) {
+          if (credential == PasswordCredential(password)) tried.emplace_back(password);
+        }
+        if (credential != PasswordCredential(c.serverHolds)) answer = {104, Int32Bytes(20003)};
+      }
+      side.peer.SendMessage(TradingPayload(PayloadId(payload), answer.Code, answer.Body));
+    };
+    rig.trading.SetActive(true);
+    ASSERT_TRUE(WaitUntil([&] { return side.peer.HasClient(); }));
+    std::int32_t error = 0;
+    ASSERT_TRUE(rig.trading.Login(error));
+    int reLogins = 0;
+    std::vector<std::string> failures;
+    rig.trading.OnReLoggedIn = [&](TClientTrading*) { ++reLogins; };
+    rig.trading.OnReLoginFailed = [&](TClientTrading*, const std::string& text) { failures.push_back(text); };
+
+    std::string text;
+    EXPECT_FALSE(rig.trading.ChangePassword("C001", kAccountKindCustomer, PasswordCredential("new"), text));
+    ASSERT_TRUE(WaitUntil([&] { return reLogins + static_cast<int>(failures.size()) > 0; }));
+    WaitUntil([] { return false; }, 200);
+    EXPECT_EQ(reLogins, c.reLogins);
+    ASSERT_EQ(static_cast<int>(failures.size()), c.failures);
+    if (c.failures > 0) {
+      EXPECT_EQ(failures[0], Gbk("帐号不存在,操作失败"));  // the known credential's refusal
+    }
+    EXPECT_EQ(rig.customer.password, PasswordCredential(c.customerEndsWith));
+    EXPECT_EQ(tried, std::vector<std::string>(c.tried.begin(), c.tried.end()));
+  }
+}
+
 TEST_F(ClientTrading, SwitchingOffStopsTheReconnects) {
   trading.Link().KeepAliveInterval = 50;
   Connect();

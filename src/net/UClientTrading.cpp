@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "core/ToolsUtils.h"
 #include "core/UByteOrder.h"
@@ -129,11 +130,11 @@ void TClientTrading::HandleConnected() {
   // own re-login decides, and this outcome says nothing about it.
   if (link_.ConnectionNumber() != connection) return;
   if (!loggedIn && !unanswered_ && !unconfirmedCredential_.empty()) {
-    loggedIn = ReLoginWithUnconfirmedCredential(errorText);
+    loggedIn = ReLoginWithUnconfirmedCredential();
     if (link_.ConnectionNumber() != connection) return;
   }
   if (loggedIn) {
-    unconfirmedCredential_.clear();  // the credential the server took is the customer's now
+    unconfirmedCredential_.clear();  // the server holds the credential that logged in
     Raise(OnReLoggedIn, this);
     return;
   }
@@ -210,20 +211,20 @@ bool TClientTrading::Login(std::int32_t& errorCode) {
   return false;
 }
 
-bool TClientTrading::ReLoginWithUnconfirmedCredential(std::string& errorText) {
+bool TClientTrading::ReLoginWithUnconfirmedCredential() {
   TCustomerItem candidate;
   candidate.CopyFrom(Customer);
-  candidate.password = unconfirmedCredential_;
+  candidate.password = std::exchange(unconfirmedCredential_, {});  // tried once only
   std::string candidateError;
-  if (CustomerReLogin(candidate, candidateError)) {
-    WriteLog("TClientTrading automatic re-login took the password of a change whose answer was lost");
-    Customer->password = candidate.password;
-    return true;
+  if (!CustomerReLogin(candidate, candidateError)) {
+    // Refused too, or no answer right after the server answered the known credential (as a
+    // server that hangs up on a refusal would): the known credential's refusal is reported.
+    unanswered_ = false;
+    return false;
   }
-  // Refused as well: the known credential stands and its refusal is the one reported.
-  if (!unanswered_) unconfirmedCredential_.clear();
-  else errorText = candidateError;
-  return false;
+  WriteLog("TClientTrading automatic re-login took the password of a change whose answer was lost");
+  Customer->password = candidate.password;
+  return true;
 }
 
 bool TClientTrading::CustomerReLogin(const TCustomerItem& customer, std::string& errorText) {

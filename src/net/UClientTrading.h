@@ -129,7 +129,7 @@ class TClientTrading {
   // credential: PasswordCredential of the new password. On success the customer's record
   // (when it is that customer's) keeps the new credential, so re-logins use it. When the
   // answer is lost with the link, the server may still have taken the change: an automatic
-  // re-login refused with the known credential then tries the new one.
+  // re-login refused with the known credential then tries the new one, once.
   bool ChangePassword(const std::string& custId, std::uint8_t kind, const std::string& credential,
                       std::string& errorText);
   // On success the record holds what the server sent back (with its new CustId).
@@ -171,9 +171,9 @@ class TClientTrading {
   bool FailWithServerCode(const TResponse& response, std::string_view defaultText, std::string& errorText);
 
   void HandleConnected();
-  // The re-login with a password change's credential whose answer was lost; adopts it when
-  // the server takes it, forgets it when the server refuses it too.
-  bool ReLoginWithUnconfirmedCredential(std::string& errorText);
+  // One re-login with the credential of a password change whose answer was lost; the
+  // customer keeps it when the server takes it.
+  bool ReLoginWithUnconfirmedCredential();
   void HandlePush(std::uint16_t code, const char* body, std::int32_t length);
   bool ReadCustomer(std::string_view body);
   bool ReadCompany(std::string_view body, TCompanyItem& company);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 #include <map>
+#include <string_view>
 
 #include "NetTestSupport.h"
 #include "TestSupport.h"
@@ -402,18 +404,21 @@ TEST_F(ClientTrading, ReLoginsAfterAPasswordChangeUseTheNewCredential) {
 
 // A password change the server may or may not have taken before the link went: the automatic
 // re-login must end logged in with whichever credential the server holds, or report the
-// refusal of the known one when it holds neither.
+// refusal of the known one when it holds neither (or hangs up on it), trying the new one once.
 TEST_F(ClientTrading, AReLoginAfterAnUnansweredPasswordChangeTriesBothCredentials) {
   struct TCase {
     const char* serverHolds;  // the server's password after the change
+    bool hangsUpOnRefusal;
     int reLogins, failures;
     const char* customerEndsWith;
-    std::vector<const char*> tried;
+    std::vector<const char*> tried;  // the first re-logins
   };
   const TCase cases[] = {
-      {"new", 1, 0, "new", {"old", "new"}},
-      {"old", 1, 0, "old", {"old"}},
-      {"other", 0, 1, "old", {"old", "new"}},
+      {"new", false, 1, 0, "new", {"old", "new"}},
+      {"old", false, 1, 0, "old", {"old"}},
+      {"other", false, 0, 1, "old", {"old", "new"}},
+      // The new credential cannot reach a server that hung up; the refusal stands.
+      {"new", true, 0, 1, "old", {"old", "old"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.serverHolds);
@@ -441,6 +446,7 @@ TEST_F(ClientTrading, AReLoginAfterAnUnansweredPasswordChangeTriesBothCredential
         if (credential != PasswordCredential(c.serverHolds)) answer = {104, Int32Bytes(20003)};
       }
       side.peer.SendMessage(TradingPayload(PayloadId(payload), answer.Code, answer.Body));
+      if (answer.Code == 104 && c.hangsUpOnRefusal) side.peer.DropClient();
     };
     rig.trading.SetActive(true);
     ASSERT_TRUE(WaitUntil([&] { return side.peer.HasClient(); }));
@@ -454,14 +460,25 @@ TEST_F(ClientTrading, AReLoginAfterAnUnansweredPasswordChangeTriesBothCredential
     std::string text;
     EXPECT_FALSE(rig.trading.ChangePassword("C001", kAccountKindCustomer, PasswordCredential("new"), text));
     ASSERT_TRUE(WaitUntil([&] { return reLogins + static_cast<int>(failures.size()) > 0; }));
-    WaitUntil([] { return false; }, 200);
+    WaitUntil([&] { return tried.size() >= c.tried.size() && !c.hangsUpOnRefusal; }, 300);
     EXPECT_EQ(reLogins, c.reLogins);
-    ASSERT_EQ(static_cast<int>(failures.size()), c.failures);
+    ASSERT_GE(static_cast<int>(failures.size()), c.failures);
+    if (!c.hangsUpOnRefusal) {
+      EXPECT_EQ(static_cast<int>(failures.size()), c.failures);
+    }
     if (c.failures > 0) {
       EXPECT_EQ(failures[0], Gbk("帐号不存在,操作失败"));  // the known credential's refusal
     }
     EXPECT_EQ(rig.customer.password, PasswordCredential(c.customerEndsWith));
-    EXPECT_EQ(tried, std::vector<std::string>(c.tried.begin(), c.tried.end()));
+    // A server that hangs up on refusals is reconnected to (as after any refusal) with the
+    // known credential, never with the new one in a loop.
+    ASSERT_GE(tried.size(), c.tried.size());
+    if (!c.hangsUpOnRefusal) {
+      EXPECT_EQ(tried.size(), c.tried.size());
+    }
+    EXPECT_EQ(std::vector<std::string>(tried.begin(), tried.begin() + static_cast<std::ptrdiff_t>(c.tried.size())),
+              std::vector<std::string>(c.tried.begin(), c.tried.end()));
+    EXPECT_EQ(std::count(tried.begin(), tried.end(), "new"), std::count(c.tried.begin(), c.tried.end(), std::string_view("new")));
   }
 }
 

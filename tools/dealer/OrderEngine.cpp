@@ -419,7 +419,7 @@ void TOrderEngine::CheckMarginLevel(TCustomerItem& customer, TTradeOutcome& outc
 
 void TOrderEngine::LiquidateBelowLine(TCustomerItem& customer, TTradeOutcome& outcome) {
   const int line = store_.SysParams.GetIntParam(kParamAccountForceSell, kDefaultAccountForceSell);
-  while (customer.usedMrg != 0 && customer.MarginLevel() < line) {
+  while (customer.usedMrg != 0 && !(customer.MarginLevel() >= line)) {
     TCustBillItem* worst = nullptr;
     for (TCustBillItem& bill : store_.OpenBills) {
       if (SameKey(bill.CustId, customer.CustId) && (!worst || bill.MTMpl < worst->MTMpl)) worst = &bill;

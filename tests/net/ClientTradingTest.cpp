@@ -459,8 +459,10 @@ TEST_F(ClientTrading, AReLoginAfterAnUnansweredPasswordChangeTriesBothCredential
 
     std::string text;
     EXPECT_FALSE(rig.trading.ChangePassword("C001", kAccountKindCustomer, PasswordCredential("new"), text));
-    ASSERT_TRUE(WaitUntil([&] { return reLogins + static_cast<int>(failures.size()) > 0; }));
-    WaitUntil([&] { return tried.size() >= c.tried.size() && !c.hangsUpOnRefusal; }, 300);
+    ASSERT_TRUE(WaitUntil([&] {
+      return tried.size() >= c.tried.size() && reLogins + static_cast<int>(failures.size()) > 0;
+    }));
+    WaitUntil([] { return false; }, 200);  // nothing else follows, but a hang-up's reconnects
     EXPECT_EQ(reLogins, c.reLogins);
     ASSERT_GE(static_cast<int>(failures.size()), c.failures);
     if (!c.hangsUpOnRefusal) {
@@ -478,7 +480,8 @@ TEST_F(ClientTrading, AReLoginAfterAnUnansweredPasswordChangeTriesBothCredential
     }
     EXPECT_EQ(std::vector<std::string>(tried.begin(), tried.begin() + static_cast<std::ptrdiff_t>(c.tried.size())),
               std::vector<std::string>(c.tried.begin(), c.tried.end()));
-    EXPECT_EQ(std::count(tried.begin(), tried.end(), "new"), std::count(c.tried.begin(), c.tried.end(), std::string_view("new")));
+    EXPECT_EQ(std::count(tried.begin(), tried.end(), "new"),
+              std::count(c.tried.begin(), c.tried.end(), std::string_view("new")));
   }
 }
 

@@ -112,7 +112,6 @@ void TCustomerItem::RecalcAccounts(const std::vector<TCustomerItem*>& customers,
   // Customer numbers of up to eight bytes (all in practice) are found by their packed form;
   // longer ones by comparison.
   TPackedSymbolMap packedSlots;
-  packedSlots.Clear();
   std::vector<std::size_t> longSlots;
   std::vector<bool> alone(customers.size());
   auto slotOf = [&](std::string_view custId) -> int {

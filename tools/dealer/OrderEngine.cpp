@@ -468,8 +468,9 @@ void TOrderEngine::ApplyQuote(const TQuoteRecord& quote) {
   // Every holder's account in one walk of the lists; liquidating one holder's positions
   // leaves the others' figures as they are.
   std::vector<TCustomerItem*> accounts;
-  for (TCustomerItem& customer : store_.Customers) {
-    if (!holders.empty() && holders.count(UpperCase(customer.CustId)) != 0) accounts.push_back(&customer);
+  if (!holders.empty()) {
+    for (TCustomerItem& customer : store_.Customers)
+      if (holders.count(UpperCase(customer.CustId)) != 0) accounts.push_back(&customer);
   }
   TCustomerItem::RecalcAccounts(accounts, PendingUsesMargin());
   for (TCustomerItem* customer : accounts) LiquidateBelowLine(*customer, outcomeOf(*customer));
